@@ -1,0 +1,48 @@
+#include "core/Effect.h"
+
+#include <strings.h>
+
+namespace {
+Effect* registryHead = nullptr;
+}
+
+void RegisterEffect(Effect* effect) {
+  Effect** tail = &registryHead;
+  while (*tail) tail = &(*tail)->next;
+  *tail = effect;
+  effect->next = nullptr;
+  effect->events = nullptr;
+}
+
+Effect* FindEffect(const char* name) {
+  for (Effect* effect = registryHead; effect; effect = effect->next)
+    if (effect->name && strcasecmp(effect->name, name) == 0) return effect;
+  return nullptr;
+}
+
+int HighestLayer() {
+  int highest = 0;
+  for (Effect* effect = registryHead; effect; effect = effect->next)
+    for (EffectEvent* event = effect->events; event; event = event->next)
+      if (event->layer > highest) highest = event->layer;
+  return highest;
+}
+
+int LastEventEnd() {
+  int last = 0;
+  for (Effect* effect = registryHead; effect; effect = effect->next)
+    for (EffectEvent* event = effect->events; event; event = event->next)
+      if (event->End() > last) last = event->End();
+  return last;
+}
+
+Effect* RegistryHead() { return registryHead; }
+
+void ClearRegistry() { registryHead = nullptr; }
+
+void RenderFrame(int t, int maxLayer) {
+  for (int layer = 0; layer <= maxLayer; ++layer)
+    for (Effect* effect = registryHead; effect; effect = effect->next)
+      for (EffectEvent* event = effect->events; event; event = event->next)
+        if (event->layer == layer && event->IsActive(t)) effect->Render(t, event);
+}

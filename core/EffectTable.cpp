@@ -1,0 +1,39 @@
+#include <memory>
+#include <vector>
+
+#include "core/DemoDriver.h"
+#include "effects/beats.h"
+#include "effects/color.h"
+
+namespace {
+
+template <class T>
+void Add(std::vector<std::unique_ptr<Effect>>& effects) {
+  effects.push_back(std::make_unique<T>());
+  effects.back()->Init();
+}
+
+}  // namespace
+
+// The order of construction is the registry order: the drawing order within
+// a layer and the order of loading and freeing.
+std::vector<std::unique_ptr<Effect>> CreateEffects() {
+  std::vector<std::unique_ptr<Effect>> effects;
+  // 1 SlipkornOfADown
+  Add<BeatsEffect>(effects);  // 2 beats
+  Add<ColorEffect>(effects);  // 3 color
+  // 4 piczoom
+  // 5 death
+  // 6 tunel
+  // 7 sphere
+  // 8 Puke
+  // 9 shapes
+  // 10 origami
+  // 11 dots
+  // 12 moteur
+  // 13 music
+  // 14 layer
+  // 15 pic
+  // 16 tremblote
+  return effects;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The program's one window: 640 × 480, borderless at the top left, either
+// over a display switched to 640 × 480 (fullscreen) or on the desktop, with a
+// double-buffered OpenGL context. It presents frames and handles the control
+// keys: Escape quits, Space takes a screenshot, Alt+Enter toggles fullscreen.
+
+struct PlatformWindow;
+
+// What the launcher lets the user choose.
+struct DisplayChoice {
+  int fullscreen = 1;
+  int colorDepth = 32;
+};
+
+class GLWindow {
+ public:
+  // With a choice given the launcher is skipped and the choice taken as is.
+  GLWindow(const char* title, int screenshotsEnabled, const DisplayChoice* choice = nullptr);
+  ~GLWindow();
+  GLWindow(const GLWindow&) = delete;
+  GLWindow& operator=(const GLWindow&) = delete;
+
+  // Presents the frame drawn since the last call and handles pending events.
+  void PumpFrame();
+  // Releases the context, restores the desktop mode, sets quit, shows the cursor.
+  void Shutdown();
+
+  int quit = 0;
+  int width = 640;
+  int height = 480;
+  int colorDepth = 32;
+  int fullscreen = 1;
+  int screenshotsEnabled = 0;
+  const char* title = nullptr;
+  // Set with quit when no window or OpenGL context could be made.
+  int failed = 0;
+
+ private:
+  int CreateContext();
+  void EnterFullscreen();
+  void LeaveFullscreen();
+  void ToggleFullscreen();
+  void ReportFailure(const char* text);
+
+  PlatformWindow* platform_ = nullptr;
+  bool hasContext_ = false;
+};
+
+// The window of the run, or null before construction.
+GLWindow* CurrentWindow();
+
+// The state every effect may assume at start: viewport, matrices, depth
+// test, texturing, blend function, cull face, colours; clears the buffers.
+void SetDefaultGLState(int width, int height);
+
+// Screen space: (0, 0) at the top left to (640, 480) at the bottom right,
+// whatever the window's real size; leaves the model-view matrix current.
+void Set2DProjection();

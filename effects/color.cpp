@@ -1,0 +1,41 @@
+#include "effects/color.h"
+
+#include <GL/gl.h>
+
+#include "core/Script.h"
+
+namespace {
+ColorEvent* currentEvent = nullptr;
+float fromRed = 0, fromGreen = 0, fromBlue = 0;
+}  // namespace
+
+void ColorEffect::Init() {
+  RegisterEffect(this);
+  name = "color";
+}
+
+void ColorEffect::AddEvent(int start, int duration, int layer, char* params) {
+  ColorEvent* event = AppendEvent<ColorEvent>(start, duration, layer, params);
+  if (!params) return;
+  event->red = TokenToFloat(NextToken(params));
+  event->green = TokenToFloat(NextToken(nullptr));
+  event->blue = TokenToFloat(NextToken(nullptr));
+  event->alpha = TokenToFloat(NextToken(nullptr));
+}
+
+void ColorEffect::Render(int t, EffectEvent* base) {
+  auto* event = static_cast<ColorEvent*>(base);
+  float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
+  if (event != currentEvent) {
+    // Each event fades from the full colour of the one drawn before it.
+    if (currentEvent) {
+      fromRed = currentEvent->red;
+      fromGreen = currentEvent->green;
+      fromBlue = currentEvent->blue;
+    }
+    currentEvent = event;
+  }
+  glClearColor(fromRed + (event->red - fromRed) * p, fromGreen + (event->green - fromGreen) * p,
+               fromBlue + (event->blue - fromBlue) * p, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -1,0 +1,14 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+int ClockMs() {
+  using namespace std::chrono;
+  static const steady_clock::time_point origin = steady_clock::now();
+  return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
+}
+
+void SleepMs(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,170 @@
+#include "platform/PlatformWindow.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct PlatformWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool fullscreen = false;
+};
+
+namespace {
+
+// SDL falls back to a driver that draws nowhere when there is no display.
+// The demo must not play invisibly, so such a driver is only accepted when
+// it was asked for by name (tests and tools do that).
+bool IsInvisibleDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool InvisibleDriverWasRequested(const char* driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  return wanted && SDL_strcasecmp(wanted, driver) == 0;
+}
+
+}  // namespace
+
+PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, PlatformStatus* status) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *status = PlatformStatus::NoDisplay;
+    return nullptr;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsInvisibleDriver(driver) && !InvisibleDriverWasRequested(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *status = PlatformStatus::NoDisplay;
+    return nullptr;
+  }
+  SDL_DisableScreenSaver();
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+  auto* result = new PlatformWindow;
+  result->window = SDL_CreateWindow(title, 0, 0, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (!result->window) {
+    delete result;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *status = PlatformStatus::PixelFormat;
+    return nullptr;
+  }
+  *status = PlatformStatus::Ok;
+  return result;
+}
+
+PlatformStatus CreatePlatformGLContext(PlatformWindow* window) {
+  window->context = SDL_GL_CreateContext(window->window);
+  if (!window->context) return PlatformStatus::RenderingContext;
+  if (SDL_GL_MakeCurrent(window->window, window->context) != 0) return PlatformStatus::RenderingContext;
+  SDL_GL_SetSwapInterval(0);  // the playback loop paces itself
+  return PlatformStatus::Ok;
+}
+
+void ReleasePlatformGLContext(PlatformWindow* window) {
+  if (!window || !window->context) return;
+  SDL_GL_MakeCurrent(window->window, nullptr);
+  SDL_GL_DeleteContext(window->context);
+  window->context = nullptr;
+}
+
+void DetachPlatformGLContext(PlatformWindow* window) {
+  if (window->context) SDL_GL_MakeCurrent(window->window, nullptr);
+}
+
+void AttachPlatformGLContext(PlatformWindow* window) {
+  if (window->context) SDL_GL_MakeCurrent(window->window, window->context);
+}
+
+void ShowPlatformWindow(PlatformWindow* window) {
+  SDL_ShowWindow(window->window);
+  SDL_RaiseWindow(window->window);
+}
+
+void SetPlatformCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SwapPlatformBuffers(PlatformWindow* window) { SDL_GL_SwapWindow(window->window); }
+
+void EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth) {
+  int display = SDL_GetWindowDisplayIndex(window->window);
+  if (display < 0) display = 0;
+  // Only an exact width × height mode counts; prefer the asked depth.
+  SDL_DisplayMode chosen{};
+  bool found = false;
+  for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(display, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+    bool depthMatches = colorDepth == 0 || static_cast<int>(SDL_BITSPERPIXEL(mode.format)) == colorDepth ||
+                        (colorDepth == 32 && SDL_BITSPERPIXEL(mode.format) == 24);
+    if (!found || depthMatches) {
+      chosen = mode;
+      found = true;
+      if (depthMatches) break;
+    }
+  }
+  if (!found) return;  // refused: the window stays as it is
+  if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0) return;
+  if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) == 0) window->fullscreen = true;
+}
+
+void LeavePlatformFullscreen(PlatformWindow* window, int width, int height) {
+  if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
+  window->fullscreen = false;
+  SDL_SetWindowSize(window->window, width, height);
+  SDL_SetWindowPosition(window->window, 0, 0);
+}
+
+bool PollPlatformEvent(PlatformWindow* window, PlatformEventKind* kind) {
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) return false;
+  *kind = PlatformEventKind::Other;
+  switch (event.type) {
+    case SDL_QUIT:
+      *kind = PlatformEventKind::Close;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE &&
+          event.window.windowID == SDL_GetWindowID(window->window))
+        *kind = PlatformEventKind::Close;
+      break;
+    case SDL_KEYDOWN: {
+      SDL_Keycode key = event.key.keysym.sym;
+      bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      if (alt) {
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) *kind = PlatformEventKind::AltEnter;
+      } else if (key == SDLK_ESCAPE) {
+        *kind = PlatformEventKind::Escape;
+      } else if (key == SDLK_SPACE) {
+        *kind = PlatformEventKind::Space;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+void ShowPlatformError(PlatformWindow* window, const char* text, const char* caption) {
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  if (SDL_WasInit(SDL_INIT_VIDEO) && !IsInvisibleDriver(SDL_GetCurrentVideoDriver()))
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window ? window->window : nullptr);
+}
+
+void ClosePlatformWindow(PlatformWindow* window) {
+  if (!window) return;
+  ReleasePlatformGLContext(window);
+  if (window->fullscreen) SDL_SetWindowFullscreen(window->window, 0);
+  SDL_DestroyWindow(window->window);
+  delete window;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The thin layer between the application window and the operating system:
+// one borderless window with an OpenGL context, its events, display-mode
+// switching, the cursor and message boxes. Built on SDL2; nothing above this
+// layer calls SDL for the window.
+
+struct PlatformWindow;
+
+enum class PlatformEventKind { Close, Escape, Space, AltEnter, Other };
+
+enum class PlatformStatus {
+  Ok,
+  NoDisplay,         // no display to open a window on
+  PixelFormat,       // no window with the requested OpenGL pixel format
+  RenderingContext,  // no OpenGL context could be made current
+};
+
+// Starts the video subsystem and creates the hidden window at (0, 0).
+// On failure returns null and says why in *status.
+PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, PlatformStatus* status);
+
+// Makes a double-buffered compatibility-profile context current on the window.
+PlatformStatus CreatePlatformGLContext(PlatformWindow* window);
+void ReleasePlatformGLContext(PlatformWindow* window);
+void DetachPlatformGLContext(PlatformWindow* window);
+void AttachPlatformGLContext(PlatformWindow* window);
+
+void ShowPlatformWindow(PlatformWindow* window);
+void SetPlatformCursorVisible(bool visible);
+void SwapPlatformBuffers(PlatformWindow* window);
+
+// Switches the display to width × height at the colour depth (0: any) and
+// makes the window cover it; a switch the display refuses leaves the window
+// as it is. Leaving restores the desktop mode and the window at (0, 0).
+void EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth);
+void LeavePlatformFullscreen(PlatformWindow* window, int width, int height);
+
+// Takes the next pending event; false when none is waiting.
+bool PollPlatformEvent(PlatformWindow* window, PlatformEventKind* kind);
+
+// Shows an error to the user: always on stderr, and in a message box when
+// a display is available.
+void ShowPlatformError(PlatformWindow* window, const char* text, const char* caption);
+
+void ClosePlatformWindow(PlatformWindow* window);

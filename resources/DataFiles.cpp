@@ -1,0 +1,93 @@
+#include "resources/DataFiles.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitName(const char* name) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = name; *p; ++p) {
+    if (*p == '\\' || *p == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += *p;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The data names were written for a case-insensitive file system: each path
+// component may match an entry that differs only in letter case.
+std::string FindIgnoringCase(const std::vector<std::string>& parts) {
+  fs::path current = "data";
+  for (const std::string& part : parts) {
+    std::error_code error;
+    fs::path exact = current / part;
+    if (fs::exists(exact, error)) {
+      current = exact;
+      continue;
+    }
+    bool found = false;
+    for (const auto& entry : fs::directory_iterator(current, error)) {
+      if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0) {
+        current = entry.path();
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::string();
+  }
+  std::error_code error;
+  return fs::is_regular_file(current, error) ? current.string() : std::string();
+}
+
+unsigned char* ReadWholeFile(const std::string& path, int* size) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  unsigned char* buffer = nullptr;
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  if (length >= 0 && length <= 0x7FFFFFFF && std::fseek(file, 0, SEEK_SET) == 0) {
+    buffer = static_cast<unsigned char*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
+    if (buffer && std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
+      std::free(buffer);
+      buffer = nullptr;
+    }
+  }
+  std::fclose(file);
+  if (buffer) *size = static_cast<int>(length);
+  return buffer;
+}
+
+}  // namespace
+
+std::string FindLooseDataFile(const char* name) {
+  std::vector<std::string> parts = SplitName(name);
+  if (parts.empty()) return std::string();
+  return FindIgnoringCase(parts);
+}
+
+unsigned char* LoadDataFile(const char* name, int* size) {
+  std::string loose = FindLooseDataFile(name);
+  if (!loose.empty()) {
+    if (unsigned char* buffer = ReadWholeFile(loose, size)) return buffer;
+  }
+  unsigned char* buffer = nullptr;
+  unsigned extracted = 0;
+  if (!ExtractFile(&buffer, &extracted, name, kDataArchive, nullptr)) return nullptr;
+  *size = static_cast<int>(extracted);
+  return buffer;
+}

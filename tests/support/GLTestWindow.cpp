@@ -1,0 +1,38 @@
+#include "GLTestWindow.h"
+
+#include <GL/gl.h>
+
+#include <ostream>
+
+#include "core/Effect.h"
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+Rgb ReadPixel(int x, int y) {
+  unsigned char pixel[3] = {0, 0, 0};
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, 479 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  return Rgb{pixel[0], pixel[1], pixel[2]};
+}
+
+void GLTest::SetUp() {
+  DisplayChoice windowed;
+  windowed.fullscreen = 0;
+  window = std::make_unique<GLWindow>("q2 test", 0, &windowed);
+  ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+}
+
+void GLTest::TearDown() {
+  if (window) window->Shutdown();
+  window.reset();
+  ClearRegistry();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A real 640 × 480 window with a Mesa OpenGL context for drawing tests (under
+// Xvfb when there is no display), and pixel probes of the frame drawn.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "display/GLWindow.h"
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& c);
+
+// True when the colours differ by at most tolerance in every channel.
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
+
+// The pixel of the back buffer at screen position (x, y), y counted from the top.
+Rgb ReadPixel(int x, int y);
+
+// A gtest fixture that opens a windowed GLWindow with the default GL state
+// and forgets the effect registry afterwards.
+class GLTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<GLWindow> window;
+};
