@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/LoadingScreen.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
 #include "platform/Clock.h"
@@ -16,17 +17,22 @@ void LoadEffects(GLWindow& window) {
     if (effect->events) total += 1;
   float done = 0;
 
+  PrepareLoadingScreen();
   for (Effect* effect = RegistryHead(); effect; effect = effect->next) {
     if (!effect->events) continue;
     float progress = 0;
     do {
-      if (window.quit) return;
+      if (window.quit) {
+        ReleaseLoadingScreen();
+        return;
+      }
       window.PumpFrame();
       progress = effect->Load();
+      DrawLoadingFrame(progress, done, total);
     } while (progress < 1.0f);
     done += 1;
   }
-  (void)done;
+  ReleaseLoadingScreen();
 }
 
 void PlayTimeline(GLWindow& window) {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "display/Screenshot.h"
 #include "platform/PlatformWindow.h"
 
 namespace {
@@ -95,6 +96,7 @@ void GLWindow::PumpFrame() {
         quit = 1;
         break;
       case PlatformEventKind::Space:
+        if (screenshotsEnabled) TakeScreenshot(*this);
         break;
       case PlatformEventKind::AltEnter:
         ToggleFullscreen();

@@ -1,0 +1,84 @@
+#include "core/LoadingScreen.h"
+
+#include <GL/gl.h>
+
+#include "display/GLWindow.h"
+#include "resources/Image.h"
+#include "resources/Texture.h"
+
+namespace {
+
+Image* loadingPicture = nullptr;
+Image* titlePicture = nullptr;
+
+Image* LoadOpaque(const char* name) {
+  Image* image = LoadImage(name, 1);
+  if (image) {
+    CreateTextures(image, kAlphaNone);
+    SetTextureParams(image, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+  }
+  return image;
+}
+
+// Draws the picture's tiles with its top left corner at (left, top).
+void DrawTiles(Image* image, int left, int top) {
+  for (int i = 0; i < image->tileCount; ++i) {
+    const TextureTile& tile = image->tiles[i];
+    int x0 = left + tile.x;
+    int y0 = top + tile.y;
+    BindTile(image, i);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2i(x0, y0);
+    glTexCoord2f(0, 1);
+    glVertex2i(x0, y0 + tile.h);
+    glTexCoord2f(1, 1);
+    glVertex2i(x0 + tile.w, y0 + tile.h);
+    glTexCoord2f(1, 0);
+    glVertex2i(x0 + tile.w, y0);
+    glEnd();
+  }
+}
+
+}  // namespace
+
+void PrepareLoadingScreen() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  glColor4f(1, 1, 1, 1);
+  glEnable(GL_TEXTURE_2D);
+  Set2DProjection();
+
+  loadingPicture = LoadOpaque("loading.jpg");
+  titlePicture = LoadOpaque("loading_titre.jpg");
+}
+
+float LoadingAngle(float progress, float done, float total) {
+  if (total <= 0) return 0;
+  return (progress + done) * 180.0f / total;
+}
+
+void DrawLoadingFrame(float progress, float done, float total) {
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // An effect's Load may have touched the matrices or the colour.
+  Set2DProjection();
+  glColor4f(1, 1, 1, 1);
+  glEnable(GL_TEXTURE_2D);
+
+  glTranslatef(320, 240, 0);
+  glRotatef(LoadingAngle(progress, done, total), 0, 0, 1);
+  if (loadingPicture)
+    DrawTiles(loadingPicture, -(loadingPicture->Width() / 2), -(loadingPicture->Height() / 2));
+  glLoadIdentity();
+
+  if (titlePicture)
+    DrawTiles(titlePicture, 640 - titlePicture->Width(), 480 - titlePicture->Height());
+}
+
+void ReleaseLoadingScreen() {
+  ReleaseImage(titlePicture);
+  titlePicture = nullptr;
+  ReleaseImage(loadingPicture);
+  loadingPicture = nullptr;
+}

@@ -1,0 +1,65 @@
+#include "display/Screenshot.h"
+
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display/GLWindow.h"
+#include "resources/Image.h"
+
+namespace {
+
+// Never reset: every candidate name uses a number up.
+unsigned screenshotCounter = 0;
+
+// Creates the next free file name; empty when no file can be created here.
+std::string ReserveName(const char* title) {
+  for (;;) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02x", screenshotCounter++);
+    std::string name = std::string(title ? title : "") + number + ".jpg";
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) {
+      std::fprintf(stderr, "cannot write the screenshot \"%s\": %s\n", name.c_str(), std::strerror(errno));
+      return std::string();
+    }
+  }
+}
+
+}  // namespace
+
+unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
+  size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
+  if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
+  if (!buffer) return nullptr;
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window.width, window.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
+  return buffer;
+}
+
+void TakeScreenshot(GLWindow& window) {
+  unsigned char* buffer = ReadBackFrame(window, nullptr);
+  if (!buffer) return;
+  std::string name = ReserveName(window.title);
+  if (!name.empty()) {
+    // A temporary image over the read-back rows, stored bottom-up.
+    Image* image = CreateImage(window.width, -window.height, 3, false);
+    image->record->colorSpace = kColorSpaceRgb;
+    image->record->pixels = buffer;
+    SaveJpeg(image, name.c_str());
+    delete image;
+  }
+  std::free(buffer);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Space writes the frame about to be shown to a numbered JPEG file in the
+// current directory: the window title, at least two lower-case hexadecimal
+// digits, ".jpg". Names already taken are skipped.
+
+class GLWindow;
+
+// Reads the window's back buffer as RGB rows, bottom row first, into the
+// given buffer of width × height × 3 bytes, or into a new malloc'ed one when
+// null is passed. Returns the buffer (null when none could be allocated).
+unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer);
+
+// Writes the next screenshot; a name is taken only by creating its file,
+// so no existing file, of this run or another, is ever overwritten.
+void TakeScreenshot(GLWindow& window);

@@ -1,0 +1,205 @@
+#include "effects/pic.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+#include "core/Script.h"
+#include "display/GLWindow.h"
+#include "music/Music.h"
+#include "resources/Image.h"
+#include "resources/Texture.h"
+
+const PicBlendMode PicBlendModes[] = {
+    {"no", GL_ONE, GL_ZERO},
+    {"alpha", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {"add", GL_SRC_ALPHA, GL_ONE},
+    {"multi", GL_ZERO, GL_SRC_COLOR},
+    {"multialpha", GL_ZERO, GL_SRC_ALPHA},
+    {nullptr, GL_ONE, GL_ZERO},
+};
+
+namespace {
+
+// Load's progress over the events.
+bool loadStarted = false;
+PicEvent* loadCursor = nullptr;
+float loadTotal = 0;
+float loadDone = 0;
+
+bool Missing(const char* token) { return !token || !*token; }
+
+bool Is(const char* token, const char* keyword) { return token && strcasecmp(token, keyword) == 0; }
+
+// Reads "centre" or two integers; false when the place is incomplete.
+bool ReadPosition(int* centred, int* x, int* y) {
+  const char* token = NextToken(nullptr);
+  if (Missing(token)) return false;
+  if (Is(token, "centre")) {
+    *centred = 1;
+    return true;
+  }
+  const char* second = NextToken(nullptr);
+  if (Missing(second)) return false;
+  *x = TokenToInt(token);
+  *y = TokenToInt(second);
+  return true;
+}
+
+// Reads places 1 to 5; returns the first missing one, or null when complete.
+const char* ReadRequired(PicEvent* event, char* params) {
+  event->blendName = params ? NextToken(params) : nullptr;
+  if (Missing(event->blendName)) return "blend mode";
+  event->pictureName = NextToken(nullptr);
+  if (Missing(event->pictureName)) return "picture";
+  event->maskName = NextToken(nullptr);
+  if (Missing(event->maskName)) return "mask";
+  if (!ReadPosition(&event->startCentred, &event->startX, &event->startY)) return "start position";
+  if (!ReadPosition(&event->endCentred, &event->endX, &event->endY)) return "end position";
+  return nullptr;
+}
+
+int CentredLeft(const Image* picture) { return (640 - picture->Width()) / 2; }
+int CentredTop(const Image* picture) { return (480 - picture->Height()) / 2; }
+
+}  // namespace
+
+void PicEffect::Init() {
+  RegisterEffect(this);
+  name = "pic";
+}
+
+void PicEffect::AddEvent(int start, int duration, int layer, char* params) {
+  PicEvent* event = AppendEvent<PicEvent>(start, duration, layer, params);
+  if (const char* what = ReadRequired(event, params)) {
+    std::fprintf(stderr, "pic: the line at %d ms has no %s; the event is not drawn\n", start, what);
+    event->usable = 0;
+    return;
+  }
+
+  const PicBlendMode* mode = PicBlendModes;
+  while (mode->name && !Is(event->blendName, mode->name)) ++mode;
+  if (!mode->name) {
+    std::fprintf(stderr, "pic: unknown blend mode \"%s\" at %d ms; the event is not drawn\n",
+                 event->blendName, start);
+    event->usable = 0;
+  } else {
+    event->sourceFactor = mode->sourceFactor;
+    event->destinationFactor = mode->destinationFactor;
+  }
+
+  const char* token = NextToken(nullptr);
+  if (Is(token, "color")) {
+    event->red = TokenToFloat(NextToken(nullptr));
+    event->green = TokenToFloat(NextToken(nullptr));
+    event->blue = TokenToFloat(NextToken(nullptr));
+    event->alpha = TokenToFloat(NextToken(nullptr));
+    token = NextToken(nullptr);
+  }
+  if (Is(token, "fade"))
+    event->fade = kPicFade;
+  else if (Is(token, "fademusic"))
+    event->fade = kPicFadeMusic;
+  else if (Is(token, "ifade"))
+    event->fade = kPicInverseFade;
+}
+
+float PicEffect::Load() {
+  if (!loadStarted) {
+    loadStarted = true;
+    loadCursor = static_cast<PicEvent*>(events);
+    loadTotal = 0;
+    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
+    loadDone = loadTotal > 0 ? 0 : 1;
+    if (loadTotal == 0) loadTotal = 1;
+  }
+  if (loadCursor) {
+    PicEvent* event = loadCursor;
+    if (event->usable) {
+      event->picture = LoadImage(event->pictureName, 1);
+      event->mask = LoadImage(event->maskName, 1);
+      if (!event->picture) {
+        // Without its picture the mask is drawn as white shaped by itself.
+        event->picture = event->mask;
+        event->mask = nullptr;
+        if (event->picture) CreateTextures(event->picture, kAlphaFromPixels);
+      } else {
+        CreateTextures(event->picture, event->mask);
+      }
+      if (event->picture)
+        SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+      else
+        std::fprintf(stderr, "pic: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
+                     event->pictureName, event->maskName, event->start);
+    }
+    loadCursor = static_cast<PicEvent*>(event->next);
+    loadDone += 1;
+  }
+  return loadDone / loadTotal;
+}
+
+void PicEffect::Render(int t, EffectEvent* base) {
+  auto* event = static_cast<PicEvent*>(base);
+  Image* picture = event->picture;
+  if (!event->usable || !picture) return;
+  float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
+
+  Set2DProjection();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glDepthMask(GL_FALSE);
+  if (event->sourceFactor == GL_ONE && event->destinationFactor == GL_ZERO)
+    glDisable(GL_BLEND);
+  else
+    glEnable(GL_BLEND);
+  glBlendFunc(event->sourceFactor, event->destinationFactor);
+  glColor4f(event->red, event->green, event->blue, event->alpha);
+
+  if (event->fade != kPicNoFade) {
+    float f = p;
+    if (event->fade == kPicFadeMusic && HasMusicChannel()) {
+      f = static_cast<float>(MusicLevel(false)) * 0.0078125f * 2;
+      if (f > 1) f = 1;
+    }
+    if (event->fade == kPicInverseFade) f = 1 - f;
+    // The picture only shapes the black through its alpha.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, f);
+  }
+
+  int startX = event->startCentred ? CentredLeft(picture) : event->startX;
+  int startY = event->startCentred ? CentredTop(picture) : event->startY;
+  int endX = event->endCentred ? CentredLeft(picture) : event->endX;
+  int endY = event->endCentred ? CentredTop(picture) : event->endY;
+  int x = static_cast<int>(startX + (endX - startX) * p);
+  int y = static_cast<int>(startY + (endY - startY) * p);
+
+  glPolygonMode(GL_FRONT, GL_FILL);
+  for (int i = 0; i < picture->tileCount; ++i) {
+    const TextureTile& tile = picture->tiles[i];
+    float left = static_cast<float>(x + tile.x);
+    float top = static_cast<float>(y + tile.y);
+    BindTile(picture, i);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(left, top);
+    glTexCoord2f(0, 1);
+    glVertex2f(left, top + tile.h);
+    glTexCoord2f(1, 1);
+    glVertex2f(left + tile.w, top + tile.h);
+    glTexCoord2f(1, 0);
+    glVertex2f(left + tile.w, top);
+    glEnd();
+  }
+  glDisable(GL_BLEND);
+}
+
+void PicEffect::Free() {
+  for (EffectEvent* e = events; e; e = e->next) {
+    auto* event = static_cast<PicEvent*>(e);
+    ReleaseImage(event->picture);
+    ReleaseImage(event->mask);
+    event->picture = nullptr;
+    event->mask = nullptr;
+  }
+}

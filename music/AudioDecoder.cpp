@@ -1,0 +1,137 @@
+#include "music/AudioDecoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+#include <string>
+
+namespace {
+
+// Zero crossings of the sinc kernel on each side, at the cut-off frequency.
+constexpr int kZeroCrossings = 16;
+// Resampling ratios with more distinct phases than this share the nearest one.
+constexpr int64_t kMaxPhases = 4096;
+
+double Blackman(double x) {  // x in [-1, 1]
+  constexpr double kPi = 3.14159265358979323846;
+  return 0.42 + 0.5 * std::cos(kPi * x) + 0.08 * std::cos(2 * kPi * x);
+}
+
+double Sinc(double x) {
+  constexpr double kPi = 3.14159265358979323846;
+  return x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+}
+
+// Resamples every channel of interleaved audio in place of the old samples.
+void ResampleInterleaved(std::vector<float>& samples, int channels, int fromRate, int toRate) {
+  int64_t frames = static_cast<int64_t>(samples.size()) / channels;
+  std::vector<float> channel(static_cast<size_t>(frames));
+  std::vector<float> out;
+  for (int c = 0; c < channels; ++c) {
+    for (int64_t i = 0; i < frames; ++i) channel[i] = samples[i * channels + c];
+    std::vector<float> resampled = ResampleChannel(channel.data(), frames, fromRate, toRate);
+    if (c == 0) out.assign(resampled.size() * channels, 0.0f);
+    for (size_t i = 0; i < resampled.size(); ++i) out[i * channels + c] = resampled[i];
+  }
+  samples.swap(out);
+}
+
+}  // namespace
+
+std::vector<float> ResampleChannel(const float* samples, int64_t count, int fromRate, int toRate) {
+  if (fromRate == toRate || count <= 0 || fromRate <= 0 || toRate <= 0)
+    return std::vector<float>(samples, samples + std::max<int64_t>(count, 0));
+  int64_t divisor = std::gcd(fromRate, toRate);
+  int64_t up = toRate / divisor;    // output n sits at input n × down / up
+  int64_t down = fromRate / divisor;
+  // Cut off just below the lower of the two Nyquist frequencies.
+  double cutoff = 0.97 * std::min(1.0, static_cast<double>(toRate) / fromRate);
+  int half = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
+  int taps = 2 * half;
+  int64_t phases = std::min(up, kMaxPhases);
+
+  // Tap j of a phase weighs input sample i0 - half + 1 + j, at distance
+  // phase/phases + half - 1 - j from the output's position; every phase is
+  // normalised to unit gain so that DC passes unchanged.
+  std::vector<float> table(static_cast<size_t>(phases * taps));
+  for (int64_t p = 0; p < phases; ++p) {
+    double fraction = static_cast<double>(p) / phases;
+    double sum = 0;
+    for (int j = 0; j < taps; ++j) {
+      double d = fraction + half - 1 - j;
+      double w = cutoff * Sinc(cutoff * d) * Blackman(d / half);
+      table[p * taps + j] = static_cast<float>(w);
+      sum += w;
+    }
+    for (int j = 0; j < taps; ++j) table[p * taps + j] = static_cast<float>(table[p * taps + j] / sum);
+  }
+
+  int64_t outCount = (count * up + down - 1) / down;
+  std::vector<float> out(static_cast<size_t>(outCount));
+  for (int64_t n = 0; n < outCount; ++n) {
+    int64_t position = n * down;
+    int64_t i0 = position / up;
+    int64_t phase = (position % up) * phases / up;
+    const float* kernel = &table[phase * taps];
+    int64_t first = i0 - half + 1;
+    int j0 = static_cast<int>(std::max<int64_t>(0, -first));
+    int j1 = static_cast<int>(std::min<int64_t>(taps, count - first));
+    // Four running sums let the compiler keep several products in flight.
+    float acc[4] = {0, 0, 0, 0};
+    int j = j0;
+    for (; j + 4 <= j1; j += 4)
+      for (int k = 0; k < 4; ++k) acc[k] += kernel[j + k] * samples[first + j + k];
+    for (; j < j1; ++j) acc[0] += kernel[j] * samples[first + j];
+    out[n] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+  }
+  return out;
+}
+
+bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out) {
+  if (!path || !out || rate <= 0 || channels <= 0) return false;
+  std::string diskPath(path);
+  std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
+
+  SF_INFO info{};
+  SNDFILE* file = sf_open(diskPath.c_str(), SFM_READ, &info);
+  if (!file) return false;
+  bool ok = false;
+  try {
+    if (info.channels > 0 && info.samplerate > 0) {
+      int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * info.samplerate;
+      // The file's channels mapped straight onto the output's as they are read.
+      std::vector<float>& samples = out->samples;
+      samples.clear();
+      if (info.frames > 0)
+        samples.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames) * channels));
+      std::vector<float> chunk(static_cast<size_t>(4096) * info.channels);
+      int64_t frames = 0;
+      while (frames < maxFrames) {
+        sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
+        if (got <= 0) break;
+        got = std::min<sf_count_t>(got, maxFrames - frames);
+        size_t base = samples.size();
+        samples.resize(base + static_cast<size_t>(got) * channels);
+        float* to = samples.data() + base;
+        for (sf_count_t i = 0; i < got; ++i)
+          for (int c = 0; c < channels; ++c) *to++ = chunk[i * info.channels + std::min(c, info.channels - 1)];
+        frames += got;
+      }
+      if (frames > 0) {
+        if (info.samplerate != rate) ResampleInterleaved(samples, channels, info.samplerate, rate);
+        out->rate = rate;
+        out->channels = channels;
+        out->sourceChannels = info.channels;
+        ok = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  sf_close(file);
+  if (!ok) *out = DecodedAudio();
+  return ok;
+}

@@ -1,0 +1,255 @@
+#include "music/AudioLibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "music/MusicAnalysis.h"
+#include "platform/AudioOutput.h"
+
+struct AudioStream {
+  AudioHandle handle = 0;
+  DecodedAudio audio;  // never changed while the stream exists
+  // Shared with the device thread, guarded by the output lock.
+  bool playing = false;
+  int64_t position = 0;     // next frame handed to the device
+  int64_t blockStart = 0;   // first frame of the last block handed over
+  int64_t blockFrames = 0;  // its length; 0 while stopped
+  int64_t blockTimeNs = 0;  // when it was handed over
+};
+
+namespace {
+
+int64_t NowNs() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int FftSizeFor(uint32_t flags) {
+  switch (flags) {
+    case kAudioFft512: return 512;
+    case kAudioFft1024: return 1024;
+    case kAudioFft2048: return 2048;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+AudioLibrary::~AudioLibrary() { Free(); }
+
+bool AudioLibrary::Fail(int code) {
+  error_ = code;
+  return false;
+}
+
+AudioStream* AudioLibrary::Find(AudioHandle handle) {
+  if (handle == 0) return nullptr;
+  for (AudioStream* stream : streams_)
+    if (stream && stream->handle == handle) return stream;
+  return nullptr;
+}
+
+// Device thread: copies the playing streams' samples, nothing else.
+void AudioLibrary::Fill(void* self, float* samples, int frames) {
+  auto* library = static_cast<AudioLibrary*>(self);
+  std::fill(samples, samples + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
+  int64_t now = NowNs();
+  for (AudioStream* stream : library->streams_) {
+    if (!stream || !stream->playing) continue;
+    const DecodedAudio& audio = stream->audio;
+    int64_t available = std::max<int64_t>(0, audio.Frames() - stream->position);
+    int64_t copy = std::min<int64_t>(frames, available);
+    if (copy > 0) {
+      const float* source = audio.samples.data() + stream->position * kOutputChannels;
+      for (int64_t i = 0; i < copy * kOutputChannels; ++i) samples[i] += source[i];
+    }
+    stream->blockStart = stream->position;
+    stream->blockFrames = frames;
+    stream->blockTimeNs = now;
+    stream->position += frames;  // runs on past the end, in silence
+  }
+}
+
+bool AudioLibrary::Init(int frequency) {
+  if (initialised_) return true;
+  if (frequency <= 0 || !OpenAudioOutput(frequency, kOutputChannels, Fill, this)) return Fail(kAudioErrorInit);
+  initialised_ = true;
+  frequency_ = frequency;
+  error_ = kAudioOk;
+  return true;
+}
+
+bool AudioLibrary::Start() {
+  if (!initialised_) return Fail(kAudioErrorNotInit);
+  ResumeAudioOutput();
+  return true;
+}
+
+AudioHandle AudioLibrary::StreamCreateFile(const char* path) {
+  if (!initialised_) {
+    Fail(kAudioErrorNotInit);
+    return 0;
+  }
+  int slot = 0;
+  while (slot < kMaxStreams && streams_[slot]) ++slot;
+  if (slot == kMaxStreams) {
+    Fail(kAudioErrorMemory);
+    return 0;
+  }
+  AudioStream* stream = new (std::nothrow) AudioStream();
+  if (!stream) {
+    Fail(kAudioErrorMemory);
+    return 0;
+  }
+  if (!DecodeAudioFile(path, frequency_, kOutputChannels, &stream->audio)) {
+    delete stream;
+    Fail(kAudioErrorFile);
+    return 0;
+  }
+  stream->handle = nextHandle_++;
+  if (nextHandle_ == 0) nextHandle_ = 1;
+  LockAudioOutput();
+  streams_[slot] = stream;
+  UnlockAudioOutput();
+  error_ = kAudioOk;
+  return stream->handle;
+}
+
+uint32_t AudioLibrary::ChannelGetFlags(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) {
+    Fail(kAudioErrorHandle);
+    return 0;
+  }
+  return stream->audio.sourceChannels == 1 ? kAudioMono : 0;
+}
+
+int64_t AudioLibrary::ChannelSeconds2Position(AudioHandle handle, float seconds) {
+  AudioStream* stream = Find(handle);
+  if (!stream) {
+    Fail(kAudioErrorHandle);
+    return -1;
+  }
+  double frames = std::floor(static_cast<double>(seconds) * stream->audio.rate + 0.5);
+  if (!std::isfinite(frames) || std::fabs(frames) > 9e18) {
+    Fail(kAudioErrorPosition);
+    return -1;
+  }
+  return static_cast<int64_t>(frames);
+}
+
+bool AudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t position) {
+  AudioStream* stream = Find(handle);
+  if (!stream) return Fail(kAudioErrorHandle);
+  if (position < 0) return Fail(kAudioErrorPosition);
+  LockAudioOutput();
+  stream->position = position;
+  stream->blockStart = position;
+  stream->blockFrames = 0;
+  stream->blockTimeNs = NowNs();
+  UnlockAudioOutput();
+  return true;
+}
+
+bool AudioLibrary::StreamPlay(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) return Fail(kAudioErrorHandle);
+  LockAudioOutput();
+  if (!stream->playing) {
+    stream->playing = true;
+    stream->blockStart = stream->position;
+    stream->blockFrames = 0;
+    stream->blockTimeNs = NowNs();
+  }
+  UnlockAudioOutput();
+  return true;
+}
+
+bool AudioLibrary::ChannelPause(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) return Fail(kAudioErrorHandle);
+  LockAudioOutput();
+  stream->playing = false;
+  stream->blockFrames = 0;
+  UnlockAudioOutput();
+  return true;
+}
+
+int64_t AudioLibrary::PlayedPosition(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) {
+    Fail(kAudioErrorHandle);
+    return -1;
+  }
+  LockAudioOutput();
+  int64_t start = stream->blockStart;
+  int64_t frames = stream->blockFrames;
+  int64_t since = NowNs() - stream->blockTimeNs;
+  UnlockAudioOutput();
+  int64_t elapsed = since > 0 ? since * stream->audio.rate / 1000000000 : 0;
+  return start + std::min(frames, elapsed);
+}
+
+uint32_t AudioLibrary::ChannelGetLevel(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) {
+    Fail(kAudioErrorHandle);
+    return 0;
+  }
+  LockAudioOutput();
+  bool playing = stream->playing;
+  UnlockAudioOutput();
+  if (!playing) return 0;
+  return LevelAt(stream->audio, PlayedPosition(handle));
+}
+
+int AudioLibrary::ChannelGetData(AudioHandle handle, float* buffer, int capacity, uint32_t flags) {
+  AudioStream* stream = Find(handle);
+  if (!stream) {
+    Fail(kAudioErrorHandle);
+    return -1;
+  }
+  int size = FftSizeFor(flags);
+  if (size == 0) {
+    Fail(kAudioErrorRequest);
+    return -1;
+  }
+  if (!buffer || capacity <= 0) return 0;
+  int count = std::min(capacity, size / 2);
+  LockAudioOutput();
+  bool playing = stream->playing;
+  UnlockAudioOutput();
+  if (!playing) {
+    std::fill(buffer, buffer + count, 0.0f);
+    return count;
+  }
+  return SpectrumAt(stream->audio, PlayedPosition(handle), size, buffer, count);
+}
+
+bool AudioLibrary::StreamFree(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) return Fail(kAudioErrorHandle);
+  LockAudioOutput();
+  for (AudioStream*& slot : streams_)
+    if (slot == stream) slot = nullptr;
+  UnlockAudioOutput();
+  delete stream;  // the device thread can no longer see it
+  return true;
+}
+
+bool AudioLibrary::Stop() {
+  if (!initialised_) return Fail(kAudioErrorNotInit);
+  PauseAudioOutput();
+  return true;
+}
+
+bool AudioLibrary::Free() {
+  for (AudioStream* stream : streams_)
+    if (stream) StreamFree(stream->handle);
+  if (!initialised_) return Fail(kAudioErrorNotInit);
+  CloseAudioOutput();
+  initialised_ = false;
+  return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The sound library: one output device at a fixed rate and streams decoded
+// from files that play into it. The music player is its only user. Streams
+// are known by non-zero handles; failures give 0 or false and leave a code
+// for ErrorGetCode.
+#include <cstdint>
+
+#include "music/AudioDecoder.h"
+
+using AudioHandle = uint32_t;
+
+// ChannelGetFlags: the stream's file has one channel.
+constexpr uint32_t kAudioMono = 2;
+
+// ChannelGetData requests: magnitudes of a 512, 1024 or 2048-point FFT
+// (256, 512 or 1024 values).
+constexpr uint32_t kAudioFft512 = 0x80000000u;
+constexpr uint32_t kAudioFft1024 = 0x80000001u;
+constexpr uint32_t kAudioFft2048 = 0x80000002u;
+
+enum AudioError {
+  kAudioOk = 0,
+  kAudioErrorInit,      // no output device
+  kAudioErrorNotInit,   // Init has not succeeded
+  kAudioErrorFile,      // the file is missing or cannot be decoded
+  kAudioErrorHandle,    // no such stream
+  kAudioErrorPosition,  // a negative position
+  kAudioErrorRequest,   // an unknown data request
+  kAudioErrorMemory,
+};
+
+struct AudioStream;
+
+class AudioLibrary {
+ public:
+  AudioLibrary() = default;
+  // Frees every stream and closes the output when still open.
+  ~AudioLibrary();
+  AudioLibrary(const AudioLibrary&) = delete;
+  AudioLibrary& operator=(const AudioLibrary&) = delete;
+
+  // Opens the output device at frequency Hz, stereo. False without a device.
+  bool Init(int frequency);
+  // Lets the device run; streams are heard once they play.
+  bool Start();
+
+  // Decodes the file whole (see DecodeAudioFile) into a stopped stream at
+  // position 0. 0 on failure.
+  AudioHandle StreamCreateFile(const char* path);
+  int ErrorGetCode() const { return error_; }
+  uint32_t ChannelGetFlags(AudioHandle handle);
+
+  // Positions count output frames from the start of the stream.
+  int64_t ChannelSeconds2Position(AudioHandle handle, float seconds);
+  // A position past the end plays silence; a negative one is refused.
+  bool ChannelSetPosition(AudioHandle handle, int64_t position);
+
+  bool StreamPlay(AudioHandle handle);
+  bool ChannelPause(AudioHandle handle);
+
+  // The levels of what is being heard now (see LevelAt); 0 unless playing.
+  uint32_t ChannelGetLevel(AudioHandle handle);
+  // Fills buffer (capacity floats) with the spectrum of what is being heard
+  // now (see SpectrumAt), all zero unless playing; returns the number of
+  // floats written, or -1 on error.
+  int ChannelGetData(AudioHandle handle, float* buffer, int capacity, uint32_t flags);
+
+  bool StreamFree(AudioHandle handle);
+  // Pauses the device.
+  bool Stop();
+  // Frees every stream and closes the device.
+  bool Free();
+
+  // The output frame being heard now, estimated from the last block handed
+  // to the device and the time since; -1 for no such stream.
+  int64_t PlayedPosition(AudioHandle handle);
+
+ private:
+  static constexpr int kMaxStreams = 8;
+  static void Fill(void* self, float* samples, int frames);
+  AudioStream* Find(AudioHandle handle);
+  bool Fail(int code);
+
+  bool initialised_ = false;
+  int frequency_ = 0;
+  int error_ = kAudioOk;
+  AudioHandle nextHandle_ = 1;
+  // Shared with the device thread; changed only with the output locked.
+  AudioStream* streams_[kMaxStreams] = {};
+};

@@ -1,0 +1,48 @@
+#include "music/MusicEffect.h"
+
+#include "core/DemoDriver.h"
+#include "core/Script.h"
+#include "music/MusicPlayer.h"
+
+namespace {
+// A token inside the script text, which outlives the effect; the last music
+// event read wins.
+const char* musicFileName = nullptr;
+int loadedCount = 0;
+bool notStarted = true;
+}  // namespace
+
+void MusicEffect::Init() {
+  RegisterEffect(this);
+  name = "music";
+}
+
+void MusicEffect::AddEvent(int start, int duration, int layer, char* params) {
+  AppendEvent<EffectEvent>(start, duration, layer, params);
+  musicFileName = params ? NextToken(params) : nullptr;
+}
+
+float MusicEffect::Load() {
+  if (loadedCount != 0) return 1.0f;
+  CurrentMusicPlayer = new MusicPlayer();
+  // The music is read from its path on disk, never from the data archive.
+  CurrentMusicChannel = CurrentMusicPlayer->OpenChannel(musicFileName);
+  if (StartOffset != 0 && CurrentMusicChannel)
+    CurrentMusicPlayer->Seek(CurrentMusicChannel, static_cast<float>(StartOffset) * 0.001f);
+  ++loadedCount;
+  return 1.0f;
+}
+
+void MusicEffect::Render(int, EffectEvent*) {
+  if (notStarted && CurrentMusicPlayer && CurrentMusicChannel) {
+    CurrentMusicPlayer->Play(CurrentMusicChannel);
+    notStarted = false;
+  }
+}
+
+void MusicEffect::Free() {
+  if (CurrentMusicPlayer && CurrentMusicChannel) CurrentMusicPlayer->Pause(CurrentMusicChannel);
+  delete CurrentMusicPlayer;
+  CurrentMusicPlayer = nullptr;
+  CurrentMusicChannel = nullptr;
+}

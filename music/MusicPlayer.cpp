@@ -1,0 +1,55 @@
+#include "music/MusicPlayer.h"
+
+#include <cstdio>
+
+MusicPlayer* CurrentMusicPlayer = nullptr;
+MusicChannel* CurrentMusicChannel = nullptr;
+
+MusicPlayer::MusicPlayer() {
+  if (!library.Init(kOutputRate)) std::printf("Init error !\n");
+  library.Start();
+}
+
+MusicPlayer::~MusicPlayer() {
+  while (channels) {
+    MusicChannel* channel = channels;
+    channels = channel->next;
+    if (channel->stream) library.StreamFree(channel->stream);
+    if (CurrentMusicChannel == channel) CurrentMusicChannel = nullptr;
+    delete channel;
+  }
+  library.Stop();
+  library.Free();
+}
+
+MusicChannel* MusicPlayer::OpenChannel(const char* path) {
+  MusicChannel* channel = new MusicChannel();
+  MusicChannel** tail = &channels;
+  while (*tail) tail = &(*tail)->next;
+  *tail = channel;
+  channel->stream = library.StreamCreateFile(path);
+  if (channel->stream == 0) {
+    library.ErrorGetCode();
+    *tail = nullptr;
+    delete channel;
+    return nullptr;
+  }
+  channel->mono = (library.ChannelGetFlags(channel->stream) & kAudioMono) != 0;
+  return channel;
+}
+
+void MusicPlayer::Seek(MusicChannel* channel, float seconds) {
+  library.ChannelSetPosition(channel->stream, library.ChannelSeconds2Position(channel->stream, seconds));
+}
+
+void MusicPlayer::Play(MusicChannel* channel) {
+  if (channel->state != -1) return;
+  channel->state = 0;
+  library.StreamPlay(channel->stream);
+}
+
+void MusicPlayer::Pause(MusicChannel* channel) {
+  if (channel->state != 0) return;
+  library.ChannelPause(channel->stream);
+  channel->state = 1;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The initialised sound library and the music channels opened on it; the
+// music effect drives them and the music queries read them.
+#include <cstdint>
+
+#include "music/AudioLibrary.h"
+
+struct MusicChannel {
+  AudioHandle stream = 0;  // 0 = none
+  bool mono = false;
+  int32_t state = -1;  // -1 not started, 0 playing, 1 paused
+  MusicChannel* next = nullptr;
+};
+
+class MusicPlayer {
+ public:
+  // Initialises and starts the library; prints "Init error !" when there is
+  // no output, and carries on (streams then fail to open).
+  MusicPlayer();
+  // Frees every channel's stream, stops and shuts the library down.
+  ~MusicPlayer();
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  // Opens a stopped channel on the file at path; null when it cannot be
+  // opened.
+  MusicChannel* OpenChannel(const char* path);
+  // Moves the channel's stream to seconds from its start.
+  void Seek(MusicChannel* channel, float seconds);
+  // Starts a channel that was never started.
+  void Play(MusicChannel* channel);
+  // Pauses a playing channel.
+  void Pause(MusicChannel* channel);
+
+  AudioLibrary library;
+  MusicChannel* channels = nullptr;
+};
+
+// Module-wide: null until the music effect loads, and again after its Free.
+extern MusicPlayer* CurrentMusicPlayer;
+extern MusicChannel* CurrentMusicChannel;

@@ -1,0 +1,27 @@
+#pragma once
+// The thin layer between the sound library and the operating system: one
+// audio output device fed by a callback on the device's own thread. Built on
+// SDL2's audio subsystem, independent of the window's video subsystem.
+
+// Writes frames × channels interleaved float samples (-1..1) into samples.
+// Runs on the audio thread with the output locked: it must not block,
+// allocate or touch files.
+using AudioFillCallback = void (*)(void* user, float* samples, int frames);
+
+// Opens the one output device at rate Hz with the channel count, float
+// samples; whatever the hardware wants is converted behind the callback.
+// The device starts paused. False when there is no usable device or one is
+// already open.
+bool OpenAudioOutput(int rate, int channels, AudioFillCallback fill, void* user);
+
+// Starts or pauses the callback.
+void ResumeAudioOutput();
+void PauseAudioOutput();
+
+// Keeps the callback from running between the two calls; hold it briefly.
+void LockAudioOutput();
+void UnlockAudioOutput();
+
+// Closes the device (the callback has returned for good afterwards) and
+// leaves the audio subsystem.
+void CloseAudioOutput();

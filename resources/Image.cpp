@@ -1,0 +1,147 @@
+#include "resources/Image.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/JpegCodec.h"
+#include "resources/DataFiles.h"
+#include "resources/Texture.h"
+
+namespace {
+
+Image* cacheHead = nullptr;
+
+constexpr int kSaveQuality = 80;
+
+}  // namespace
+
+Image* ImageCache() { return cacheHead; }
+
+Image::Image() {
+  Image** tail = &cacheHead;
+  while (*tail) tail = &(*tail)->next;
+  *tail = this;
+}
+
+Image::~Image() {
+  if (record) {
+    if (record->ownsPixels) std::free(record->pixels);
+    delete record;
+    record = nullptr;
+  }
+  name = nullptr;
+  if (tiles) {
+    DeleteTileTextures(this, 0);
+    delete[] tiles;
+    tiles = nullptr;
+    tileCount = 0;
+  }
+  for (Image** link = &cacheHead; *link; link = &(*link)->next) {
+    if (*link == this) {
+      *link = next;
+      break;
+    }
+  }
+  next = nullptr;
+}
+
+Image* LoadImage(const char* name, unsigned char shared) {
+  if (!name) return nullptr;
+  if (shared) {
+    for (Image* image = cacheHead; image; image = image->next) {
+      if (image->name && strcasecmp(image->name, name) == 0) {
+        image->refCount++;
+        return image;
+      }
+    }
+  }
+  int size = 0;
+  unsigned char* data = LoadDataFile(name, &size);
+  if (!data) return nullptr;
+
+  JpegPicture picture;
+  const char* error = nullptr;
+  bool decoded = DecodeJpeg(data, static_cast<size_t>(size), &picture, &error);
+  std::free(data);
+  if (!decoded) {
+    std::fprintf(stderr, "cannot decode the picture \"%s\": %s\n", name, error ? error : "not a JPEG");
+    return nullptr;
+  }
+
+  Image* image = new Image();
+  image->refCount = 1;
+  image->name = name;
+  image->record = new ImageRecord();
+  ImageRecord& record = *image->record;
+  record.width = picture.width;
+  record.height = picture.height;
+  record.channels = picture.channels;
+  switch (picture.jpegChannels) {
+    case 1:
+      record.colorSpace = kColorSpaceGrey;
+      break;
+    case 3:
+      record.colorSpace = kColorSpaceRgb;
+      break;
+    case 4:
+      record.colorSpace = kColorSpaceRgba;
+      break;
+    default:
+      record.colorSpace = kColorSpaceOther;
+      break;
+  }
+  record.pixels = picture.pixels;
+  record.ownsPixels = true;
+  return image;
+}
+
+void ReleaseImage(Image* image) {
+  if (!image) return;
+  if (--image->refCount <= 0) delete image;
+}
+
+void RetainImage(Image* image) {
+  if (image) image->refCount++;
+}
+
+Image* CreateImage(int width, int height, signed char channels, bool allocate) {
+  Image* image = new Image();
+  image->record = new ImageRecord();
+  ImageRecord& record = *image->record;
+  record.width = width;
+  record.height = height;
+  record.channels = channels;
+  int rows = height < 0 ? -height : height;
+  if (allocate && width > 0 && rows > 0 && channels > 0) {
+    size_t bytes = static_cast<size_t>(channels) * static_cast<size_t>(width) * static_cast<size_t>(rows);
+    record.pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    record.ownsPixels = record.pixels != nullptr;
+  }
+  image->refCount = 1;
+  return image;
+}
+
+int SaveJpeg(Image* image, const char* path) {
+  if (!image || !image->record) return 0;
+  const ImageRecord& record = *image->record;
+  int rows = record.height < 0 ? -record.height : record.height;
+  if (!record.pixels || record.width <= 0 || rows == 0 || record.channels <= 0) return 0;
+  if (record.channels == 3) {
+    WriteJpegFile(path, record.pixels, record.width, record.height, 3, kSaveQuality);
+    return 1;
+  }
+  // The file is always colour: other layouts are widened (grey) or cut
+  // (extra channels) to red, green, blue first.
+  size_t count = static_cast<size_t>(record.width) * rows;
+  std::vector<unsigned char> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* pixel = record.pixels + i * record.channels;
+    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = record.channels >= 3 ? pixel[c] : pixel[0];
+  }
+  WriteJpegFile(path, rgb.data(), record.width, record.height, 3, kSaveQuality);
+  return 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Pictures cut into power-of-two textures ("tiles") that cover them exactly,
+// column by column, each drawn as one quad with texture coordinates (0, 0)
+// at its top left to (1, 1) at its bottom right.
+
+class Image;
+
+struct TextureTile {
+  unsigned texture = 0;  // OpenGL texture name; 0 when none
+  int x = 0;             // left edge in the picture
+  int y = 0;             // top edge in the picture (rows from the top)
+  int w = 0;             // width, a power of two
+  int h = 0;             // height, a power of two
+};
+
+// Alpha sources of CreateTextures besides a mask picture.
+constexpr int kAlphaNone = 0;       // the picture as it is, opaque
+constexpr int kAlphaFromPixels = 1; // white, the picture's own pixels give the alpha
+
+// (Re)builds all tiles of the image and uploads their texels. Sets no
+// texture parameters: call SetTextureParams afterwards.
+void CreateTextures(Image* image, int alphaSource);
+// The same with the alpha taken from a mask picture (null: opaque). The mask
+// is read at the same pixel position; outside the mask the alpha is 0, and a
+// colour mask gives its luminance.
+void CreateTextures(Image* image, Image* mask);
+
+// Sets both filters and both wrap modes on every tile; returns the tile count.
+int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int wrapT);
+
+// Binds the tile's texture to GL_TEXTURE_2D and returns its name (0 for an
+// index out of range, which binds no texture).
+unsigned BindTile(Image* image, int index);
+
+// Index 0: deletes every tile's texture; otherwise that one tile's.
+void DeleteTileTextures(Image* image, int index);
+// Index 0: a new texture name for every tile; otherwise for that one tile.
+// Returns the name of the tile at the index.
+unsigned GenTileTextures(Image* image, int index);
+
+// The largest power of two not above n; 0 for n below 1.
+int LargestPowerOfTwo(int n);

@@ -1,0 +1,216 @@
+// Decoding and the level and spectrum analysis, without any sound device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "SoundFiles.h"
+#include "support/TempDir.h"
+#include "music/AudioDecoder.h"
+#include "music/MusicAnalysis.h"
+
+namespace {
+
+DecodedAudio Decode(const std::string& path) {
+  DecodedAudio audio;
+  EXPECT_TRUE(DecodeAudioFile(path.c_str(), kOutputRate, kOutputChannels, &audio)) << path;
+  return audio;
+}
+
+int PeakBin(const std::vector<float>& bins) {
+  return static_cast<int>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+}
+
+}  // namespace
+
+struct LevelCase {
+  int channels;
+  double left, right;  // peak amplitudes; right is ignored for one channel
+  int lowWord, highWord;
+  int musicLevel;  // what MusicLevel(false) answers
+};
+std::ostream& operator<<(std::ostream& out, const LevelCase& c) {
+  return out << c.channels << " channels " << c.left << " " << c.right;
+}
+
+class LevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(LevelTest, PeakOfEachChannelOn128Scale) {
+  const LevelCase& c = GetParam();
+  TempDir dir;
+  // 441 Hz: every period of 100 frames holds the exact peak at frame 25.
+  ASSERT_TRUE(WriteSound("level.wav", kFloatWav, 44100, c.channels, 44100, [&](long i, int ch) {
+    return (ch == 0 ? c.left : c.right) * std::sin(2 * 3.14159265358979323846 * i / 100.0);
+  }));
+  DecodedAudio audio = Decode("level.wav");
+  uint32_t level = LevelAt(audio, FrameAtMs(audio, 500));
+  EXPECT_EQ(level & 0xFFFF, static_cast<uint32_t>(c.lowWord));
+  EXPECT_EQ(level >> 16, static_cast<uint32_t>(c.highWord));
+  EXPECT_EQ(MusicLevelAt(audio, FrameAtMs(audio, 500), false), c.musicLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelTest,
+                         ::testing::Values(LevelCase{2, 1.0, 1.0, 128, 128, 128}, LevelCase{2, 0.5, 0.5, 64, 64, 64},
+                                           LevelCase{2, 100 / 128.0, 51 / 128.0, 100, 51, 75},
+                                           LevelCase{2, 51 / 128.0, 100 / 128.0, 51, 100, 75},
+                                           LevelCase{1, 90 / 128.0, 0, 90, 90, 90}));
+
+TEST(LevelWindow, OnlyTheLast20MsBeforeThePositionCount) {
+  // Half scale for the first 500 ms, then silence.
+  DecodedAudio audio;
+  audio.rate = 44100;
+  audio.channels = 2;
+  audio.sourceChannels = 2;
+  audio.samples.assign(44100 * 2, 0.0f);
+  for (int i = 0; i < 22050 * 2; ++i) audio.samples[i] = (i / 2) % 2 ? -0.5f : 0.5f;
+  struct {
+    int ms;
+    uint32_t level;
+  } cases[] = {{0, 0}, {10, 64}, {500, 64}, {510, 64}, {525, 0}, {2000, 0}};
+  for (const auto& c : cases) EXPECT_EQ(LevelAt(audio, FrameAtMs(audio, c.ms)) & 0xFFFF, c.level) << c.ms << " ms";
+}
+
+struct SpectrumCase {
+  int fftSize;
+  int bin;
+};
+std::ostream& operator<<(std::ostream& out, const SpectrumCase& c) {
+  return out << "bin " << c.bin << " of " << c.fftSize;
+}
+
+class SpectrumTest : public ::testing::TestWithParam<SpectrumCase> {};
+
+TEST_P(SpectrumTest, FullScaleSineReadsOneInItsBin) {
+  const SpectrumCase& c = GetParam();
+  DecodedAudio audio;
+  audio.rate = 44100;
+  audio.channels = 2;
+  audio.sourceChannels = 2;
+  for (int i = 0; i < 8192; ++i) {
+    float s = static_cast<float>(BinSine(1.0, c.bin, c.fftSize, i / 44100.0));
+    audio.samples.push_back(s);
+    audio.samples.push_back(s);
+  }
+  std::vector<float> bins(c.fftSize / 2, -1.0f);
+  ASSERT_EQ(SpectrumAt(audio, 6000, c.fftSize, bins.data(), c.fftSize / 2), c.fftSize / 2);
+  EXPECT_EQ(PeakBin(bins), c.bin);
+  EXPECT_NEAR(bins[c.bin], 1.0f, 0.02f);
+  for (int k = 0; k < c.fftSize / 2; ++k) {
+    if (std::abs(k - c.bin) <= 1) continue;
+    ASSERT_LT(bins[k], 0.01f) << "bin " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bins, SpectrumTest,
+                         ::testing::Values(SpectrumCase{512, 10}, SpectrumCase{512, 100}, SpectrumCase{1024, 20},
+                                           SpectrumCase{2048, 700}));
+
+TEST(Spectrum, WritesNoMoreThanAskedAndSilenceBeforeTheStart) {
+  DecodedAudio audio;
+  audio.rate = 44100;
+  audio.channels = 2;
+  audio.samples.assign(44100 * 2, 0.25f);
+  std::vector<float> bins(300, -1.0f);
+  EXPECT_EQ(SpectrumAt(audio, 44100, 2048, bins.data(), 100), 100);
+  EXPECT_NEAR(bins[0], 0.25f, 0.001f);  // a constant reads its value in bin 0
+  EXPECT_EQ(bins[100], -1.0f);
+  // Before the first frame everything is silence.
+  EXPECT_EQ(SpectrumAt(audio, 0, 512, bins.data(), 256), 256);
+  EXPECT_EQ(*std::max_element(bins.begin(), bins.begin() + 256), 0.0f);
+  EXPECT_EQ(SpectrumAt(audio, 0, 500, bins.data(), 256), 0);  // not a power of two
+}
+
+TEST(Spectrum, QueryFillsExactlyTheCountAskedFor) {
+  DecodedAudio audio;
+  audio.rate = 44100;
+  audio.channels = 2;
+  audio.sourceChannels = 2;
+  for (int i = 0; i < 8192; ++i) {
+    float s = static_cast<float>(BinSine(1.0, 1000, 2048, i / 44100.0));
+    audio.samples.push_back(s);
+    audio.samples.push_back(s);
+  }
+  struct {
+    int count;
+    int peak;  // -1: no sine among the bins asked for
+  } cases[] = {{100, -1}, {256, 250}, {512, 500}, {1500, 1000}};
+  for (const auto& c : cases) {
+    std::vector<float> bins(2000, -1.0f);
+    MusicSpectrumAt(audio, 8000, c.count, bins.data());
+    auto end = bins.begin() + c.count;
+    EXPECT_GE(*std::min_element(bins.begin(), end), 0.0f) << c.count;
+    EXPECT_EQ(bins[c.count], -1.0f) << c.count;
+    if (c.peak < 0) {
+      EXPECT_LT(*std::max_element(bins.begin(), end), 0.01f) << c.count;
+    } else {
+      EXPECT_EQ(std::max_element(bins.begin(), end) - bins.begin(), c.peak) << c.count;
+      EXPECT_NEAR(bins[c.peak], 1.0f, 0.02f) << c.count;
+    }
+    if (c.count > 1024) {
+      EXPECT_EQ(*std::max_element(bins.begin() + 1024, end), 0.0f);
+    }
+  }
+}
+
+struct FormatCase {
+  const char* name;
+  int format;
+  int rate;
+  int channels;
+  double tolerance;
+};
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
+
+class DecodeTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DecodeTest, ConvertsToTheOutputRateAndChannels) {
+  const FormatCase& c = GetParam();
+  TempDir dir;
+  const long frames = c.rate;  // one second
+  if (!WriteSound(c.name, c.format, c.rate, c.channels, frames,
+                  [&](long i, int) { return BinSine(0.5, 10, 512, static_cast<double>(i) / c.rate); }))
+    GTEST_SKIP() << "libsndfile cannot write " << c.name;
+  DecodedAudio audio = Decode(c.name);
+  EXPECT_EQ(audio.rate, 44100);
+  EXPECT_EQ(audio.channels, 2);
+  EXPECT_EQ(audio.sourceChannels, c.channels);
+  EXPECT_NEAR(static_cast<double>(audio.Frames()), 44100.0, c.tolerance * 44100);
+  std::vector<float> bins(256);
+  SpectrumAt(audio, 30000, 512, bins.data(), 256);
+  EXPECT_EQ(PeakBin(bins), 10);
+  EXPECT_NEAR(bins[10], 0.5f, 0.03f);
+  EXPECT_NEAR(audio.samples[2 * 30000], audio.samples[2 * 30000 + 1], 1e-6);  // same on both sides
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DecodeTest,
+    ::testing::Values(FormatCase{"pcm16.wav", kPcm16Wav, 44100, 2, 0}, FormatCase{"mono.wav", kPcm16Wav, 44100, 1, 0},
+                      FormatCase{"low.wav", kFloatWav, 22050, 1, 0}, FormatCase{"high.wav", kFloatWav, 48000, 2, 0},
+                      FormatCase{"odd.wav", kFloatWav, 32000, 2, 0},
+                      FormatCase{"sound.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 0},
+                      FormatCase{"sound.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.01},
+                      FormatCase{"sound.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 0.1}));
+
+TEST(Decode, BackslashStandsForSlash) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound("tune.wav", kPcm16Wav, 44100, 1, 100, [](long, int) { return 0.5; }));
+  dir.Write("music/readme.txt", "");
+  ASSERT_TRUE(WriteSound("music/tune.wav", kPcm16Wav, 44100, 1, 100, [](long, int) { return 0.5; }));
+  DecodedAudio audio;
+  EXPECT_TRUE(DecodeAudioFile("music\\tune.wav", 44100, 2, &audio));
+  EXPECT_EQ(audio.Frames(), 100);
+}
+
+TEST(Decode, RefusesWhatIsNoSound) {
+  TempDir dir;
+  dir.Write("text.wav", "this is not a sound file at all, just some text");
+  ASSERT_TRUE(WriteSound("empty.wav", kPcm16Wav, 44100, 2, 0, [](long, int) { return 0.0; }));
+  for (const char* path : {"missing.wav", "text.wav", "empty.wav", "."}) {
+    DecodedAudio audio;
+    EXPECT_FALSE(DecodeAudioFile(path, 44100, 2, &audio)) << path;
+  }
+  DecodedAudio audio;
+  EXPECT_FALSE(DecodeAudioFile(nullptr, 44100, 2, &audio));
+}
