@@ -4,6 +4,10 @@
 #include "core/DemoDriver.h"
 #include "effects/beats.h"
 #include "effects/color.h"
+#include "engine/MoteurEffect.h"
+#include "music/MusicEffect.h"
+#include "effects/pic.h"
+#include "effects/piczoom.h"
 
 namespace {
 
@@ -22,7 +26,7 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   // 1 SlipkornOfADown
   Add<BeatsEffect>(effects);  // 2 beats
   Add<ColorEffect>(effects);  // 3 color
-  // 4 piczoom
+  Add<PiczoomEffect>(effects);  // 4 piczoom
   // 5 death
   // 6 tunel
   // 7 sphere
@@ -30,10 +34,10 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   // 9 shapes
   // 10 origami
   // 11 dots
-  // 12 moteur
-  // 13 music
+  Add<MoteurEffect>(effects);  // 12 moteur
+  Add<MusicEffect>(effects);  // 13 music
   // 14 layer
-  // 15 pic
+  Add<PicEffect>(effects);  // 15 pic
   // 16 tremblote
   return effects;
 }

@@ -1,0 +1,124 @@
+#include "engine/MoteurEffect.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Script.h"
+#include "engine/Scene.h"
+#include "engine/SceneStream.h"
+#include "resources/DataFiles.h"
+
+namespace {
+bool loadStarted = false;
+EffectEvent* nextToLoad = nullptr;
+int loadTotal = 1;
+int loadDone = 0;
+
+// Reads one event's scene; a missing, nameless or corrupt file leaves the
+// event without a scene, reported once.
+Scene* ReadSceneFile(const char* name) {
+  if (!name) {
+    std::fprintf(stderr, "moteur: event without a scene file\n");
+    return nullptr;
+  }
+  int size = 0;
+  unsigned char* bytes = LoadDataFile(name, &size);
+  if (!bytes) {
+    std::fprintf(stderr, "moteur: scene file \"%s\" not found\n", name);
+    return nullptr;
+  }
+  Scene* scene = new Scene();
+  SetSceneStream(bytes, size > 0 ? static_cast<size_t>(size) : 0);
+  scene->Read();
+  SetSceneStream(nullptr, 0);
+  std::free(bytes);
+  if (!scene->Succeeded()) {
+    std::fprintf(stderr, "moteur: scene file \"%s\" is corrupt, skipped\n", name);
+    delete scene;
+    return nullptr;
+  }
+  return scene;
+}
+}  // namespace
+
+float MoteurPhase(int t, int start, int duration) {
+  if (duration <= 0) return 0;
+  float p = static_cast<float>(t - start) / static_cast<float>(duration) * 2;
+  if (!std::isfinite(p) || p < 0) return 0;
+  // The same as taking 1 away while above 1, in one step for any p.
+  if (p > 1) p -= std::ceil(p - 1);
+  return p;
+}
+
+void MoteurEffect::Init() {
+  RegisterEffect(this);
+  name = "moteur";
+}
+
+void MoteurEffect::AddEvent(int start, int duration, int layer, char* params) {
+  MoteurEvent* event = AppendEvent<MoteurEvent>(start, duration, layer, params);
+  event->scene = nullptr;
+  event->sceneFile = params ? NextToken(params) : nullptr;
+}
+
+float MoteurEffect::Load() {
+  if (!loadStarted) {
+    loadStarted = true;
+    nextToLoad = events;
+    int count = 0;
+    for (EffectEvent* e = events; e; e = e->next) ++count;
+    loadTotal = count > 0 ? count : 1;
+    loadDone = count > 0 ? 0 : 1;
+  }
+  if (nextToLoad) {
+    auto* event = static_cast<MoteurEvent*>(nextToLoad);
+    event->scene = ReadSceneFile(event->sceneFile);
+    nextToLoad = nextToLoad->next;
+    ++loadDone;
+  }
+  return static_cast<float>(loadDone) / static_cast<float>(loadTotal);
+}
+
+void MoteurEffect::Render(int t, EffectEvent* base) {
+  auto* event = static_cast<MoteurEvent*>(base);
+  Scene* scene = event->scene;
+  if (!scene) return;
+  float p = MoteurPhase(t, event->start, event->duration);
+
+  glClearColor(0.4f, 0.4f, 0.4f, 0.0f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glLineWidth(1);
+  glColor3f(0, 0, 0);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  scene->UpdateScene(p);
+
+  glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  scene->DrawScene(nullptr);
+  glDisable(GL_BLEND);
+}
+
+void MoteurEffect::Free() {
+  for (EffectEvent* e = events; e; e = e->next) {
+    auto* event = static_cast<MoteurEvent*>(e);
+    if (event->scene) {
+      event->scene->Release();
+      delete event->scene;
+      event->scene = nullptr;
+    }
+  }
+  loadStarted = false;
+  nextToLoad = nullptr;
+}

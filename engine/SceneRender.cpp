@@ -1,0 +1,199 @@
+// The sketch style: per camera strip, flat two-level fills, doubled wobbly
+// strokes along the marked edges in a yellow and an orange copy pushed apart,
+// and a dark shade, with the music shaping wobble, push and pulse.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "engine/Scene.h"
+#include "music/Music.h"
+#include "platform/Random.h"
+
+namespace {
+
+float spectrum[256] = {};
+
+// Inputs of the logarithms are kept below 1, where 1 / log10 would blow
+// up; both formulas are monotone below that bound, so the cap is continuous.
+constexpr double kMaxScaleBin = 0.5;
+constexpr double kMaxShiftInput = 0.5;
+
+struct Colour {
+  float r, g, b;
+};
+constexpr Colour kYellow{1.0f, 0.843f, 0.1f};
+constexpr Colour kOrange{1.0f, 0.258f, 0.0f};
+
+float jitter = 0;
+
+// The three wobbly points of the stroke from p towards q, each axis moved
+// by up to half the jitter either way.
+void StrokeVertices(const Vector3& p, const Vector3& q) {
+  for (float t = 0; t < 1; t += 0.4f) {
+    float ox = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
+    float oy = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
+    float oz = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
+    glVertex3f(p.x + t * (q.x - p.x) + ox, p.y + t * (q.y - p.y) + oy, p.z + t * (q.z - p.z) + oz);
+  }
+}
+
+// Fill pass: every face as one polygon through its nine stroke points.
+void FillPass(std::vector<SceneMesh>& meshes, const Colour* colour) {
+  for (SceneMesh& mesh : meshes) {
+    const std::vector<Vector3>& v = mesh.current;
+    for (const SceneFace& face : mesh.faces) {
+      glBegin(GL_POLYGON);
+      if (colour)
+        glColor4f(colour->r, colour->g, colour->b, face.intensity > 0.5f ? 1.0f : 0.0f);
+      else
+        glColor4f(0, 0, 0, 0.8f - face.intensity);
+      StrokeVertices(v[face.a], v[face.b]);
+      StrokeVertices(v[face.b], v[face.c]);
+      StrokeVertices(v[face.c], v[face.a]);
+      glEnd();
+    }
+  }
+}
+
+// Stroke pass: every marked edge as one thin triangle, drawn as its outline
+// in line mode: a doubled pen line.
+void StrokePass(std::vector<SceneMesh>& meshes, const Colour& colour) {
+  for (SceneMesh& mesh : meshes) {
+    const std::vector<Vector3>& v = mesh.current;
+    for (size_t f = 0; f < mesh.faces.size(); ++f) {
+      const SceneFace& face = mesh.faces[f];
+      const int* edges = &mesh.edgeFlags[3 * f];
+      glBegin(GL_TRIANGLES);
+      glColor4f(colour.r, colour.g, colour.b, 1.0f);
+      if (edges[0]) StrokeVertices(v[face.a], v[face.b]);
+      if (edges[1]) StrokeVertices(v[face.b], v[face.c]);
+      if (edges[2]) StrokeVertices(v[face.c], v[face.a]);
+      glEnd();
+    }
+  }
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+}  // namespace
+
+float MusicScale(float bin100) {
+  double b = bin100;
+  if (!(b > 0.0001)) b = 0.0001;
+  if (b > kMaxScaleBin) b = kMaxScaleBin;
+  return static_cast<float>(1.0 - 1.0 / std::log10(b));
+}
+
+float MusicShift(float bin200) {
+  double x = static_cast<double>(bin200) * 5.0;
+  if (!(x > 0)) return 0.5f;  // log10(0) is -inf: the push of silence
+  if (x > kMaxShiftInput) x = kMaxShiftInput;
+  return static_cast<float>(0.5 - 1.0 / std::log10(x));
+}
+
+float MusicJitter(int level) {
+  float l = static_cast<float>(level) * 0.0078125f;
+  return l * l * 50.0f;
+}
+
+void SceneCamera::ApplyProjection() {
+  float cot = std::cos(fov / 2) / std::sin(fov / 2);
+  float* m = matrix.m;
+  for (int k = 0; k < 16; ++k) m[k] = 0;
+  m[0] = cot / aspect;
+  m[5] = cot;
+  m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+  m[11] = -1;
+  m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(m);
+}
+
+void SceneCamera::ApplyView() {
+  const Vector3& e = Eye();
+  const Vector3& t = Target();
+  const float r = Roll();
+  Vector3 d = ShortVectorRule(Vector3{t.x - e.x, t.y - e.y, t.z - e.z});
+  Vector3 up0{std::sin(r), 0, -std::cos(r)};
+  Vector3 side = ShortVectorRule(Cross(up0, d));
+  up = ShortVectorRule(Cross(side, d));
+
+  Vector3 f = ShortVectorRule(Vector3{t.x - e.x, t.y - e.y, t.z - e.z});
+  Vector3 u = ShortVectorRule(up);
+  Vector3 s = Cross(f, u);
+  Vector3 v = Cross(s, f);
+  // Rows (s, 0), (v, 0), (-f, 0), (0, 0, 0, 1) times the translation by -E,
+  // in column-major order.
+  float* m = matrix.m;
+  m[0] = s.x, m[4] = s.y, m[8] = s.z, m[12] = -Dot(s, e);
+  m[1] = v.x, m[5] = v.y, m[9] = v.z, m[13] = -Dot(v, e);
+  m[2] = -f.x, m[6] = -f.y, m[10] = -f.z, m[14] = Dot(f, e);
+  m[3] = 0, m[7] = 0, m[11] = 0, m[15] = 1;
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(m);
+}
+
+void Scene::DrawScene(SceneCamera* camera) {
+  if (camera) {
+    DrawSketch();
+    return;
+  }
+  for (int j = 0; j < cameraCount; ++j) {
+    float w = 640.0f / static_cast<float>(cameraCount);
+    int width = static_cast<int>(w);
+    int x = static_cast<int>(static_cast<float>(j) * w);
+    glViewport(x, 0, width, 480);
+    glScissor(x, 0, width, 480);
+    cameras[j].aspect = w * 0.0020833334f;
+    cameras[j].ApplyProjection();
+    cameras[j].ApplyView();
+    DrawScene(&cameras[j]);
+  }
+}
+
+void Scene::DrawSketch() {
+  float shift = 0;
+  jitter = 0;
+  if (HasMusicChannel()) {
+    MusicSpectrum(256, spectrum);
+    float scale = MusicScale(spectrum[100]);
+    glScalef(scale, scale, scale);
+    jitter = MusicJitter(MusicLevel(false));
+    shift = MusicShift(spectrum[200]);
+  }
+  glLineWidth(2);
+  unsigned seed = static_cast<unsigned>(Rand());
+  Srand(seed);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+
+  glPushMatrix();
+  glTranslatef(shift * 10, 0, 0);
+  FillPass(meshes, &kYellow);
+  Srand(seed);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  StrokePass(meshes, kYellow);
+  glPopMatrix();
+
+  glPushMatrix();
+  glTranslatef(-shift * 10, 0, 0);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  FillPass(meshes, &kOrange);
+  Srand(seed);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  StrokePass(meshes, kOrange);
+  glPopMatrix();
+
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  FillPass(meshes, nullptr);
+
+  glCullFace(GL_FRONT);
+  Srand(seed);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_TEXTURE_2D);
+}
