@@ -1,10 +1,10 @@
 #!/bin/sh
-# Sets up and builds (scripts/setup.sh), lays out the default content in
+# Sets up and builds (scripts/setup.sh), generates the default content into
 # build/demo and plays it. Arguments are passed on (a start time in ms).
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-mkdir -p build/demo/data
+build/bin/q2content build/demo
 cp content/script.txt build/demo/data/script.txt
 cd build/demo
 exec ../bin/quillotrope2 "$@"

@@ -38,7 +38,9 @@ std::vector<float> SynthesizeTrack(int seconds) {
     double beatTime = std::fmod(t, kBeatSeconds);
     int beat = static_cast<int>(t / kBeatSeconds);
     int bar = (beat / 4) % 4;
-    double section = std::min(1.0, t / 8.0);  // the track fades in over eight seconds
+    // The track fades in over eight seconds; it peaks near half of full
+    // scale, which leaves the music-driven effects room to move.
+    double section = 0.5 * std::min(1.0, t / 8.0);
 
     double kick = Kick(beatTime);
     double halfBeat = std::fmod(t + kBeatSeconds / 2, kBeatSeconds);

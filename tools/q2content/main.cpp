@@ -7,6 +7,7 @@
 #include "platform/JpegCodec.h"
 #include "tools/q2content/MusicSynth.h"
 #include "tools/q2content/Pictures.h"
+#include "tools/q2content/Scenes.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
   ok &= Save(data, "pic_rings.jpg", MakeRings());
   ok &= Save(data, "pic_title.jpg", MakeCaption("QUILLOTROPE 2", 6));
   ok &= Save(data, "pic_disc.jpg", MakeSoftDisc(256));
+
+  for (int cameras = 1; cameras <= 3; cameras += 2) {
+    std::string path = (data / ("scene_cubes" + std::to_string(cameras) + ".sc")).string();
+    if (!WriteSceneFile(path, MakeCubeScene(cameras))) {
+      std::fprintf(stderr, "q2content: cannot write %s\n", path.c_str());
+      ok = false;
+    }
+  }
 
   std::string music = (folder / "music.wav").string();
   if (!WriteStereoWav(music, SynthesizeTrack(64))) {

@@ -1,0 +1,7 @@
+#pragma once
+// The default content's 3D scenes, built with the scene writer.
+#include "engine/SceneWriter.h"
+
+// A turning cube and a pyramid circling it, seen by `cameras` cameras
+// (1 to 3) from different sides, lit by two lights.
+SceneRecord MakeCubeScene(int cameras);
