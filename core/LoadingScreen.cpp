@@ -20,26 +20,6 @@ Image* LoadOpaque(const char* name) {
   return image;
 }
 
-// Draws the picture's tiles with its top left corner at (left, top).
-void DrawTiles(Image* image, int left, int top) {
-  for (int i = 0; i < image->tileCount; ++i) {
-    const TextureTile& tile = image->tiles[i];
-    int x0 = left + tile.x;
-    int y0 = top + tile.y;
-    BindTile(image, i);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2i(x0, y0);
-    glTexCoord2f(0, 1);
-    glVertex2i(x0, y0 + tile.h);
-    glTexCoord2f(1, 1);
-    glVertex2i(x0 + tile.w, y0 + tile.h);
-    glTexCoord2f(1, 0);
-    glVertex2i(x0 + tile.w, y0);
-    glEnd();
-  }
-}
-
 }  // namespace
 
 void PrepareLoadingScreen() {
@@ -69,11 +49,13 @@ void DrawLoadingFrame(float progress, float done, float total) {
   glTranslatef(320, 240, 0);
   glRotatef(LoadingAngle(progress, done, total), 0, 0, 1);
   if (loadingPicture)
-    DrawTiles(loadingPicture, -(loadingPicture->Width() / 2), -(loadingPicture->Height() / 2));
+    DrawImageTiles(loadingPicture, static_cast<float>(-(loadingPicture->Width() / 2)),
+                   static_cast<float>(-(loadingPicture->Height() / 2)));
   glLoadIdentity();
 
   if (titlePicture)
-    DrawTiles(titlePicture, 640 - titlePicture->Width(), 480 - titlePicture->Height());
+    DrawImageTiles(titlePicture, static_cast<float>(640 - titlePicture->Width()),
+                   static_cast<float>(480 - titlePicture->Height()));
 }
 
 void ReleaseLoadingScreen() {

@@ -175,22 +175,7 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int y = static_cast<int>(startY + (endY - startY) * p);
 
   glPolygonMode(GL_FRONT, GL_FILL);
-  for (int i = 0; i < picture->tileCount; ++i) {
-    const TextureTile& tile = picture->tiles[i];
-    float left = static_cast<float>(x + tile.x);
-    float top = static_cast<float>(y + tile.y);
-    BindTile(picture, i);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(left, top);
-    glTexCoord2f(0, 1);
-    glVertex2f(left, top + tile.h);
-    glTexCoord2f(1, 1);
-    glVertex2f(left + tile.w, top + tile.h);
-    glTexCoord2f(1, 0);
-    glVertex2f(left + tile.w, top);
-    glEnd();
-  }
+  DrawImageTiles(picture, static_cast<float>(x), static_cast<float>(y));
   glDisable(GL_BLEND);
 }
 

@@ -77,22 +77,7 @@ void PiczoomEffect::Render(int t, EffectEvent* base) {
   glScalef(s, s, s);
 
   glColor4f(1, 1, 1, 1);
-  for (int i = 0; i < picture->tileCount; ++i) {
-    const TextureTile& tile = picture->tiles[i];
-    float left = static_cast<float>(tile.x - cx);
-    float top = static_cast<float>(tile.y - cy);
-    BindTile(picture, i);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(left, top);
-    glTexCoord2f(0, 1);
-    glVertex2f(left, top + tile.h);
-    glTexCoord2f(1, 1);
-    glVertex2f(left + tile.w, top + tile.h);
-    glTexCoord2f(1, 0);
-    glVertex2f(left + tile.w, top);
-    glEnd();
-  }
+  DrawImageTiles(picture, static_cast<float>(-cx), static_cast<float>(-cy));
 }
 
 void PiczoomEffect::Free() {

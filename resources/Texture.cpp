@@ -171,3 +171,22 @@ unsigned GenTileTextures(Image* image, int index) {
   }
   return image->tiles[index].texture;
 }
+
+void DrawImageTiles(Image* image, float left, float top) {
+  for (int i = 0; i < image->tileCount; ++i) {
+    const TextureTile& tile = image->tiles[i];
+    float x0 = left + static_cast<float>(tile.x);
+    float y0 = top + static_cast<float>(tile.y);
+    BindTile(image, i);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(0, 1);
+    glVertex2f(x0, y0 + tile.h);
+    glTexCoord2f(1, 1);
+    glVertex2f(x0 + tile.w, y0 + tile.h);
+    glTexCoord2f(1, 0);
+    glVertex2f(x0 + tile.w, y0);
+    glEnd();
+  }
+}

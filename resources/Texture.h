@@ -40,3 +40,8 @@ unsigned GenTileTextures(Image* image, int index);
 
 // The largest power of two not above n; 0 for n below 1.
 int LargestPowerOfTwo(int n);
+
+// Draws every tile of the image as one textured quad, the picture's top left
+// corner at (left, top): texture coordinates (0, 0) at a tile's top left to
+// (1, 1) at its bottom right.
+void DrawImageTiles(Image* image, float left, float top);
