@@ -17,9 +17,13 @@ struct AudioStream {
   int64_t blockStart = 0;   // first frame of the last block handed over
   int64_t blockFrames = 0;  // its length; 0 while stopped
   int64_t blockTimeNs = 0;  // when it was handed over
+  int64_t playedAtMs = 0;   // manual clock: the manual time when it started playing
 };
 
 namespace {
+
+bool manualClock = false;
+int64_t manualTimeMs = 0;
 
 int64_t NowNs() {
   using namespace std::chrono;
@@ -38,6 +42,10 @@ int FftSizeFor(uint32_t flags) {
 }  // namespace
 
 AudioLibrary::~AudioLibrary() { Free(); }
+
+void AudioLibrary::UseManualClock(bool enabled) { manualClock = enabled; }
+
+void AudioLibrary::SetManualTimeMs(int64_t ms) { manualTimeMs = ms; }
 
 bool AudioLibrary::Fail(int code) {
   error_ = code;
@@ -74,8 +82,10 @@ void AudioLibrary::Fill(void* self, float* samples, int frames) {
 
 bool AudioLibrary::Init(int frequency) {
   if (initialised_) return true;
-  if (frequency <= 0 || !OpenAudioOutput(frequency, kOutputChannels, Fill, this)) return Fail(kAudioErrorInit);
+  if (frequency <= 0) return Fail(kAudioErrorInit);
+  if (!manualClock && !OpenAudioOutput(frequency, kOutputChannels, Fill, this)) return Fail(kAudioErrorInit);
   initialised_ = true;
+  manual_ = manualClock;
   frequency_ = frequency;
   error_ = kAudioOk;
   return true;
@@ -83,7 +93,7 @@ bool AudioLibrary::Init(int frequency) {
 
 bool AudioLibrary::Start() {
   if (!initialised_) return Fail(kAudioErrorNotInit);
-  ResumeAudioOutput();
+  if (!manual_) ResumeAudioOutput();
   return true;
 }
 
@@ -149,6 +159,7 @@ bool AudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t position) {
   stream->blockStart = position;
   stream->blockFrames = 0;
   stream->blockTimeNs = NowNs();
+  stream->playedAtMs = manualTimeMs;
   UnlockAudioOutput();
   return true;
 }
@@ -162,6 +173,7 @@ bool AudioLibrary::StreamPlay(AudioHandle handle) {
     stream->blockStart = stream->position;
     stream->blockFrames = 0;
     stream->blockTimeNs = NowNs();
+    stream->playedAtMs = manualTimeMs;
   }
   UnlockAudioOutput();
   return true;
@@ -170,6 +182,8 @@ bool AudioLibrary::StreamPlay(AudioHandle handle) {
 bool AudioLibrary::ChannelPause(AudioHandle handle) {
   AudioStream* stream = Find(handle);
   if (!stream) return Fail(kAudioErrorHandle);
+  // Without a device nothing moved the position on: keep where it was heard.
+  if (manual_ && stream->playing) stream->position = PlayedPosition(handle);
   LockAudioOutput();
   stream->playing = false;
   stream->blockFrames = 0;
@@ -182,6 +196,10 @@ int64_t AudioLibrary::PlayedPosition(AudioHandle handle) {
   if (!stream) {
     Fail(kAudioErrorHandle);
     return -1;
+  }
+  if (manual_) {
+    if (!stream->playing) return stream->position;
+    return stream->position + FrameAtMs(stream->audio, std::max<int64_t>(0, manualTimeMs - stream->playedAtMs));
   }
   LockAudioOutput();
   int64_t start = stream->blockStart;
@@ -241,7 +259,7 @@ bool AudioLibrary::StreamFree(AudioHandle handle) {
 
 bool AudioLibrary::Stop() {
   if (!initialised_) return Fail(kAudioErrorNotInit);
-  PauseAudioOutput();
+  if (!manual_) PauseAudioOutput();
   return true;
 }
 
@@ -249,7 +267,8 @@ bool AudioLibrary::Free() {
   for (AudioStream* stream : streams_)
     if (stream) StreamFree(stream->handle);
   if (!initialised_) return Fail(kAudioErrorNotInit);
-  CloseAudioOutput();
+  if (!manual_) CloseAudioOutput();
   initialised_ = false;
+  manual_ = false;
   return true;
 }

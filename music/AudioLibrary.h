@@ -75,6 +75,13 @@ class AudioLibrary {
   // to the device and the time since; -1 for no such stream.
   int64_t PlayedPosition(AudioHandle handle);
 
+  // Offline rendering: a library initialised while the manual clock is on
+  // opens no device, and a playing stream is heard at the frame where it
+  // started playing plus the manual time passed since, converted to frames.
+  // Process-wide, as the music player makes its own library.
+  static void UseManualClock(bool enabled);
+  static void SetManualTimeMs(int64_t ms);
+
  private:
   static constexpr int kMaxStreams = 8;
   static void Fill(void* self, float* samples, int frames);
@@ -82,6 +89,7 @@ class AudioLibrary {
   bool Fail(int code);
 
   bool initialised_ = false;
+  bool manual_ = false;  // the manual clock was on at Init
   int frequency_ = 0;
   int error_ = kAudioOk;
   AudioHandle nextHandle_ = 1;
