@@ -1,11 +1,12 @@
 #pragma once
 // CRC-32 of ISO-HDLC / zlib (reflected polynomial 0xEDB88320, initial value
-// and final complement 0xFFFFFFFF), table-driven.
+// and final complement 0xFFFFFFFF), table-driven: the byte table, and seven
+// more derived from it to take eight bytes per step.
 #include <cstddef>
 #include <cstdint>
 
 struct Crc32Table {
-  uint32_t entry[256];
+  uint32_t entry[8][256];
   Crc32Table();
 };
 

@@ -44,16 +44,33 @@ void BuildDecodeTable(DecodeTable& table, const uint8_t* lengths, int count) {
   table.count = static_cast<uint32_t>(count);
 
   // One lookup for every prefix whose whole range of 16-bit values decodes
-  // to the same code of at most kQuickBits bits.
-  constexpr int shift = 16 - DecodeTable::kQuickBits;
-  for (uint32_t prefix = 0; prefix < (1u << DecodeTable::kQuickBits); ++prefix) {
-    uint32_t low = prefix << shift;
-    uint32_t high = low | ((1u << shift) - 2);
-    uint32_t bits = CodeLength(table, low);
-    uint16_t entry = 0;
-    if (bits <= static_cast<uint32_t>(DecodeTable::kQuickBits) && CodeLength(table, high) == bits)
-      entry = static_cast<uint16_t>(table.symbol[SortedIndex(table, low, bits)] << 4 | bits);
-    table.quick[prefix] = entry;
+  // to the same code of at most kQuickBits bits. For a code that does not
+  // oversubscribe the lengths (Kraft sum at most 1) that is the canonical
+  // code's own range; otherwise each prefix is tried by the limit search.
+  constexpr int quickBits = DecodeTable::kQuickBits;
+  uint64_t kraft = 0;
+  for (int i = 1; i < 16; ++i) kraft += uint64_t(lengthCount[i]) << (15 - i);
+  std::memset(table.quick, 0, sizeof(table.quick));
+  if (kraft <= (1u << 15)) {
+    uint32_t code = 0;
+    uint32_t index = 0;
+    for (uint32_t bits = 1; bits <= uint32_t(quickBits); ++bits) {
+      for (uint32_t k = 0; k < lengthCount[bits]; ++k, ++index, ++code) {
+        uint16_t entry = static_cast<uint16_t>(table.symbol[index] << 4 | bits);
+        uint32_t first = code << (quickBits - bits), last = (code + 1) << (quickBits - bits);
+        for (uint32_t prefix = first; prefix < last; ++prefix) table.quick[prefix] = entry;
+      }
+      code <<= 1;
+    }
+  } else {
+    constexpr int shift = 16 - quickBits;
+    for (uint32_t prefix = 0; prefix < (1u << quickBits); ++prefix) {
+      uint32_t low = prefix << shift;
+      uint32_t high = low | ((1u << shift) - 2);
+      uint32_t bits = CodeLength(table, low);
+      if (bits <= static_cast<uint32_t>(quickBits) && CodeLength(table, high) == bits)
+        table.quick[prefix] = static_cast<uint16_t>(table.symbol[SortedIndex(table, low, bits)] << 4 | bits);
+    }
   }
 }
 

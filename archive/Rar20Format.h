@@ -53,7 +53,7 @@ inline uint32_t OldDistanceBonus(uint32_t d) { return (d >= 0x101) + (d >= 0x200
 // sorted by (length, symbol). `quick` resolves codes of up to kQuickBits bits
 // with one lookup; it gives exactly what the limit search gives.
 struct DecodeTable {
-  static constexpr int kQuickBits = 10;
+  static constexpr int kQuickBits = 11;
   uint32_t limit[16];
   uint32_t position[16];
   uint32_t count;

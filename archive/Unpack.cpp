@@ -58,6 +58,7 @@ Unpacker::~Unpacker() { std::free(window_); }
 
 bool Unpacker::Allocate() {
   if (!window_) window_ = static_cast<unsigned char*>(std::malloc(kWindowSize));
+  windowUsed_ = 0;
   return window_ != nullptr;
 }
 
@@ -126,8 +127,10 @@ void Unpacker::ResetState() {
   oldDistancePtr_ = 0;
   lastDistance_ = lastLength_ = 0;
   std::memset(oldLengths_, 0, sizeof oldLengths_);
+  // The window counts as all zeros: CopyMatch gives zeros for what lies
+  // before the first byte written.
+  windowUsed_ = 0;
   writePos_ = flushedPos_ = 0;
-  std::memset(window_, 0, kWindowSize);
   audio_ = false;
   channels_ = 1;
   tablesValid_ = false;
@@ -194,32 +197,10 @@ bool Unpacker::ReadCodeTables() {
   return true;
 }
 
-inline void Unpacker::CopyMatch(uint32_t length, uint32_t distance) {
-  oldDistance_[oldDistancePtr_++ & 3] = distance;
-  lastDistance_ = distance;
-  lastLength_ = length;
-  uint32_t source = (writePos_ - distance) & kWindowMask;
-  if (source + length <= kWindowSize && writePos_ + length <= kWindowSize) {
-    unsigned char* to = window_ + writePos_;
-    if (distance >= length) {
-      std::memmove(to, window_ + source, length);
-    } else {
-      const unsigned char* from = window_ + source;
-      for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
-    }
-    writePos_ = (writePos_ + length) & kWindowMask;
-    return;
-  }
-  for (uint32_t i = 0; i < length; ++i) {
-    window_[writePos_] = window_[source];
-    writePos_ = (writePos_ + 1) & kWindowMask;
-    source = (source + 1) & kWindowMask;
-  }
-}
-
 // Copies the window from the flushed to the write position to the output.
 bool Unpacker::Flush(bool audioMode, bool final) {
   uint32_t n = (writePos_ - flushedPos_) & kWindowMask;
+  windowUsed_ += n;
   if (output_ && n) {
     if (n > output_->limit - output_->size) {
       ArchiveLog(audioMode ? (final ? kLogOverrunAudioEnd : kLogOverrunAudio) : (final ? kLogOverrunLzEnd : kLogOverrunLz),
@@ -238,86 +219,202 @@ bool Unpacker::Flush(bool audioMode, bool final) {
   return true;
 }
 
+// The decoding loop. The bit position, the write position and the flushed
+// position live in locals (the window's byte stores could alias members)
+// and go back to the members around every call that uses them. Bits are
+// taken from a 64-bit accumulator, most significant first, topped up four
+// bytes at a time so that its loads do not wait for the symbols decoded.
 UnpackResult Unpacker::Run(int64_t remaining) {
   if (remaining >= 0 && !tablesValid_) return UnpackResult::kCorrupt;
+  unsigned char* const window = window_;
+  uint32_t bitPos, w, flushed;
+  int64_t topBits;
+  bool audio;
+  // Until the bit position passes fastBits no refill is due and the input
+  // is not used up; until `remaining` drops below flushRemaining fewer than
+  // 270 bytes of the window are free. Both follow from the checks below.
+  int64_t fastBits, flushRemaining;
+  uint64_t buffer;       // the next `available` bits of the input, left-aligned
+  uint32_t available;
+  const unsigned char* next;  // the byte behind the accumulator's bits
+  auto load = [&] {
+    bitPos = uint32_t(inAddr_) * 8 + uint32_t(inBit_);
+    w = writePos_;
+    flushed = flushedPos_;
+    topBits = int64_t(readTop_) * 8;
+    audio = audio_;
+    next = input_ + (bitPos >> 3);
+    uint64_t x;
+    std::memcpy(&x, next, 8);
+    buffer = __builtin_bswap64(x) << (bitPos & 7);
+    available = 64 - (bitPos & 7);
+    next += 8;
+    fastBits = std::min<int64_t>(int64_t(kInputSize - 29) * 8 - 1, topBits);
+    int64_t free = flushed == w ? int64_t(kWindowSize) : int64_t((flushed - w) & kWindowMask);
+    flushRemaining = remaining - (free - 270);
+  };
+  auto store = [&] {
+    inAddr_ = int(bitPos >> 3);
+    inBit_ = int(bitPos & 7);
+    writePos_ = w;
+  };
+  auto topUp = [&] {
+    if (available < 32) {
+      uint32_t x;
+      std::memcpy(&x, next, 4);
+      buffer |= uint64_t(__builtin_bswap32(x)) << (32 - available);
+      next += 4;
+      available += 32;
+    }
+  };
+  auto skip = [&](uint32_t count) {
+    buffer <<= count;
+    available -= count;
+    bitPos += count;
+  };
+  auto bits = [&](uint32_t count) -> uint32_t {  // count 1 to 16
+    uint32_t value = uint32_t(buffer >> (64 - count));
+    skip(count);
+    return value;
+  };
+  auto decode = [&](const DecodeTable& table) -> uint32_t {
+    uint32_t v = uint32_t(buffer >> 48);
+    uint32_t quick = table.quick[v >> (16 - DecodeTable::kQuickBits)];
+    uint32_t length, symbol;
+    if (quick) {
+      length = quick & 15;
+      symbol = quick >> 4;
+    } else {
+      symbol = DecodeSlow(table, v, &length);
+    }
+    skip(length);
+    return symbol;
+  };
+  auto copy = [&](uint32_t length, uint32_t distance) __attribute__((always_inline)) {
+    oldDistance_[oldDistancePtr_++ & 3] = distance;
+    lastDistance_ = distance;
+    lastLength_ = length;
+    remaining -= length;
+    if (distance > w && distance > windowUsed_ + ((w - flushed) & kWindowMask)) {
+      // The match reaches back before the first byte since the window was
+      // reset, where the window holds zeros: it has not wrapped yet, so
+      // those source bytes are the D - W bytes at the window's end.
+      uint32_t zeros = std::min(length, distance - w);
+      std::memset(window + w, 0, zeros);
+      w = (w + zeros) & kWindowMask;
+      length -= zeros;
+    }
+    uint32_t source = (w - distance) & kWindowMask;
+    if (source + length <= kWindowSize && w + length <= kWindowSize) {
+      // Byte by byte in effect: with a distance of 8 or more each 8-byte
+      // piece reads only bytes written before it.
+      unsigned char* to = window + w;
+      const unsigned char* from = window + source;
+      uint32_t i = 0;
+      if (distance >= 8) {
+        for (; i + 8 <= length; i += 8) {
+          uint64_t piece;
+          std::memcpy(&piece, from + i, 8);
+          std::memcpy(to + i, &piece, 8);
+        }
+      }
+      for (; i < length; ++i) to[i] = from[i];
+      w = (w + length) & kWindowMask;
+      return;
+    }
+    for (uint32_t i = 0; i < length; ++i) {
+      window[w] = window[source];
+      w = (w + 1) & kWindowMask;
+      source = (source + 1) & kWindowMask;
+    }
+  };
+
+  load();
   while (remaining >= 0) {
-    if (inAddr_ > kInputSize - 30) Refill();
-    if (Exhausted()) return UnpackResult::kCorrupt;
-    if (((flushedPos_ - writePos_) & kWindowMask) < 270 && flushedPos_ != writePos_) {
-      if (!Flush(audio_, false)) return overrun_ ? UnpackResult::kOverrun : UnpackResult::kOutOfMemory;
+    if (int64_t(bitPos) > fastBits) {
+      if ((bitPos >> 3) > uint32_t(kInputSize - 30)) {
+        store();
+        Refill();
+        load();
+      }
+      if (int64_t(bitPos) > topBits) {
+        store();
+        return UnpackResult::kCorrupt;
+      }
+    }
+    if (remaining < flushRemaining) {
+      store();
+      if (!Flush(audio, false)) return overrun_ ? UnpackResult::kOverrun : UnpackResult::kOutOfMemory;
+      load();
     }
 
-    if (audio_) {
-      uint32_t delta = Decode(audioCode_[currentChannel_]);
+    topUp();
+    if (audio) {
+      uint32_t delta = decode(audioCode_[currentChannel_]);
       if (delta == kAudioNewTablesSymbol) {
+        store();
         if (!ReadCodeTables()) return UnpackResult::kCorrupt;
+        load();
         continue;
       }
       AudioChannel& channel = audioChannel_[currentChannel_];
       uint32_t predicted = channel.Predict(channelDelta_);
-      window_[writePos_] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta_));
-      writePos_ = (writePos_ + 1) & kWindowMask;
+      window[w] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta_));
+      w = (w + 1) & kWindowMask;
       if (++currentChannel_ == channels_) currentChannel_ = 0;
       --remaining;
       continue;
     }
 
-    uint32_t symbol = Decode(mainCode_);
+    uint32_t symbol = decode(mainCode_);
     if (symbol < 256) {
-      window_[writePos_] = static_cast<unsigned char>(symbol);
-      writePos_ = (writePos_ + 1) & kWindowMask;
-      --remaining;
-      continue;
+      // Runs of literals stay in this loop while no check is due.
+      for (;;) {
+        window[w] = static_cast<unsigned char>(symbol);
+        w = (w + 1) & kWindowMask;
+        --remaining;
+        if (remaining < 0 || remaining < flushRemaining || int64_t(bitPos) > fastBits) break;
+        topUp();
+        symbol = decode(mainCode_);
+        if (symbol >= 256) break;
+      }
+      if (symbol < 256) continue;
     }
     if (symbol >= kFirstLongSymbol) {
       uint32_t slot = symbol - kFirstLongSymbol;
       uint32_t length = kLengthBase[slot] + 3u;
-      if (uint32_t bits = kLengthBits[slot]) {
-        length += Peek16() >> (16 - bits);
-        Skip(bits);
-      }
-      uint32_t d = Decode(distanceCode_);
+      if (uint32_t n = kLengthBits[slot]) length += bits(n);
+      topUp();
+      uint32_t d = decode(distanceCode_);
       uint32_t distance = kDistanceBase[d] + 1;
-      if (uint32_t bits = kDistanceBits[d]) {
-        distance += Peek16() >> (16 - bits);
-        Skip(bits);
-      }
-      length += LongMatchBonus(distance);
-      remaining -= length;
-      CopyMatch(length, distance);
+      if (uint32_t n = kDistanceBits[d]) distance += bits(n);
+      copy(length + LongMatchBonus(distance), distance);
       continue;
     }
     if (symbol == kNewTablesSymbol) {
+      store();
       if (!ReadCodeTables()) return UnpackResult::kCorrupt;
+      load();
       continue;
     }
     if (symbol == kRepeatSymbol) {
-      remaining -= lastLength_;
-      CopyMatch(lastLength_, lastDistance_);
+      copy(lastLength_, lastDistance_);
       continue;
     }
     if (symbol < kFirstShortSymbol) {
       uint32_t distance = oldDistance_[(oldDistancePtr_ - (symbol - 256)) & 3];
-      uint32_t r = Decode(repeatLengthCode_);
+      topUp();
+      uint32_t r = decode(repeatLengthCode_);
       uint32_t length = kLengthBase[r] + 2u;
-      if (uint32_t bits = kLengthBits[r]) {
-        length += Peek16() >> (16 - bits);
-        Skip(bits);
-      }
-      length += OldDistanceBonus(distance);
-      remaining -= length;
-      CopyMatch(length, distance);
+      if (uint32_t n = kLengthBits[r]) length += bits(n);
+      copy(length + OldDistanceBonus(distance), distance);
       continue;
     }
     uint32_t k = symbol - kFirstShortSymbol;
-    uint32_t distance = kShortDistanceBase[k] + 1u;
-    if (uint32_t bits = kShortDistanceBits[k]) {
-      distance += Peek16() >> (16 - bits);
-      Skip(bits);
-    }
-    remaining -= 2;
-    CopyMatch(2, distance);
+    uint32_t distance = kShortDistanceBase[k] + 1u + bits(kShortDistanceBits[k]);
+    copy(2, distance);
   }
+  store();
   return UnpackResult::kOk;
 }
 

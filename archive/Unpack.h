@@ -63,19 +63,19 @@ class Unpacker {
 
   bool ReadCodeTables();
   void ResetState();
-  void CopyMatch(uint32_t length, uint32_t distance);
   bool Flush(bool audioMode, bool final);
   UnpackResult Run(int64_t remaining);
   void ReadLastTables();
 
   unsigned char* window_ = nullptr;
+  uint64_t windowUsed_ = 0;  // bytes written since the window was last zero: [0, min(used, size)) is dirty
   uint32_t writePos_ = 0;
   uint32_t flushedPos_ = 0;
 
   ByteSource* source_ = nullptr;
   OutputBuffer* output_ = nullptr;
   uint32_t packedLeft_ = 0;
-  unsigned char input_[kInputSize + 8];
+  unsigned char input_[kInputSize + 16];
   int inAddr_ = 0;
   int inBit_ = 0;
   int readTop_ = 0;
