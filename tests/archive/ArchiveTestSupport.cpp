@@ -197,8 +197,9 @@ LogReader::LogReader() {
 }
 
 std::vector<LogEntry> LogReader::Entries() const {
-  std::vector<uint8_t> bytes = ReadBytes(Path());
-  std::string text(bytes.begin() + long(std::min(start_, bytes.size())), bytes.end());
+  std::ifstream in(Path(), std::ios::binary);
+  in.seekg(long(start_));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<LogEntry> entries;
   size_t at = 0;
   while ((at = text.find(" ms (line ", at)) != std::string::npos) {
