@@ -7,28 +7,21 @@
 #define Q2_CRC32_CLMUL 1
 #endif
 
+// Each entry is the XOR of the entries of its set bits: 256 steps in all.
 Crc32Table::Crc32Table() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    entry[0][i] = c;
+  entry[0] = 0;
+  uint32_t c = 1;
+  for (uint32_t bit = 128; bit; bit >>= 1) {
+    c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    for (uint32_t j = 0; j < 256; j += 2 * bit) entry[bit + j] = c ^ entry[j];
   }
-  for (uint32_t i = 0; i < 256; ++i)
-    for (int t = 1; t < 8; ++t) entry[t][i] = (entry[t - 1][i] >> 8) ^ entry[0][entry[t - 1][i] & 0xFF];
 }
 
 namespace {
 
-// Eight bytes per step through the derived tables; `crc` is the running
-// (not complemented) value.
+// A byte per step; `crc` is the running (not complemented) value.
 uint32_t TableCrc(const Crc32Table& table, const unsigned char* p, size_t size, uint32_t crc) {
-  const auto& t = table.entry;
-  for (; size >= 8; size -= 8, p += 8) {
-    uint32_t low = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ crc;
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][p[4]] ^
-          t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-  }
-  for (; size > 0; --size, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+  for (; size > 0; --size, ++p) crc = table.entry[(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // CRC-32 of ISO-HDLC / zlib (reflected polynomial 0xEDB88320, initial value
-// and final complement 0xFFFFFFFF), table-driven: the byte table, and seven
-// more derived from it to take eight bytes per step.
+// and final complement 0xFFFFFFFF): table-driven, a byte per step, with
+// carry-less multiplication for long runs where the processor has it.
 #include <cstddef>
 #include <cstdint>
 
 struct Crc32Table {
-  uint32_t entry[8][256];
+  uint32_t entry[256];
   Crc32Table();
 };
 

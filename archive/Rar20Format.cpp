@@ -50,26 +50,36 @@ void BuildDecodeTable(DecodeTable& table, const uint8_t* lengths, int count) {
   constexpr int quickBits = DecodeTable::kQuickBits;
   uint64_t kraft = 0;
   for (int i = 1; i < 16; ++i) kraft += uint64_t(lengthCount[i]) << (15 - i);
-  std::memset(table.quick, 0, sizeof(table.quick));
   if (kraft <= (1u << 15)) {
+    // Codes of up to quickBits bits cover the prefixes from 0 on; the rest
+    // (longer codes, or none) take the search.
     uint32_t code = 0;
     uint32_t index = 0;
+    uint32_t filled = 0;
     for (uint32_t bits = 1; bits <= uint32_t(quickBits); ++bits) {
       for (uint32_t k = 0; k < lengthCount[bits]; ++k, ++index, ++code) {
-        uint16_t entry = static_cast<uint16_t>(table.symbol[index] << 4 | bits);
+        uint16_t entry = static_cast<uint16_t>(table.symbol[index] << 6 | bits);
         uint32_t first = code << (quickBits - bits), last = (code + 1) << (quickBits - bits);
-        for (uint32_t prefix = first; prefix < last; ++prefix) table.quick[prefix] = entry;
+        if (last - first >= 4) {  // spans of 4 and more start at a multiple of 4
+          uint64_t four = entry * 0x0001000100010001ull;
+          for (uint32_t prefix = first; prefix < last; prefix += 4) std::memcpy(table.quick + prefix, &four, 8);
+        } else {
+          for (uint32_t prefix = first; prefix < last; ++prefix) table.quick[prefix] = entry;
+        }
+        filled = last;
       }
       code <<= 1;
     }
+    std::memset(table.quick + filled, 0, sizeof(table.quick) - filled * sizeof(table.quick[0]));
   } else {
+    std::memset(table.quick, 0, sizeof(table.quick));
     constexpr int shift = 16 - quickBits;
     for (uint32_t prefix = 0; prefix < (1u << quickBits); ++prefix) {
       uint32_t low = prefix << shift;
       uint32_t high = low | ((1u << shift) - 2);
       uint32_t bits = CodeLength(table, low);
       if (bits <= static_cast<uint32_t>(quickBits) && CodeLength(table, high) == bits)
-        table.quick[prefix] = static_cast<uint16_t>(table.symbol[SortedIndex(table, low, bits)] << 4 | bits);
+        table.quick[prefix] = static_cast<uint16_t>(table.symbol[SortedIndex(table, low, bits)] << 6 | bits);
     }
   }
 }

@@ -58,7 +58,7 @@ struct DecodeTable {
   uint32_t position[16];
   uint32_t count;
   uint16_t symbol[kMainSymbols];
-  uint16_t quick[1 << kQuickBits];  // symbol << 4 | code length; 0: take the limit search
+  uint16_t quick[1 << kQuickBits];  // symbol << 6 | code length; 0: take the limit search
 };
 
 // Builds the table for `count` symbols from their bit lengths (0: no code).

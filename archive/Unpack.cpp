@@ -110,8 +110,8 @@ inline uint32_t Unpacker::Decode(const DecodeTable& table) {
   uint32_t v = Peek16();
   uint32_t quick = table.quick[v >> (16 - DecodeTable::kQuickBits)];
   if (quick) {
-    Skip(quick & 15);
-    return quick >> 4;
+    Skip(quick & 63);
+    return quick >> 6;
   }
   uint32_t bits;
   uint32_t symbol = DecodeSlow(table, v, &bits);
@@ -224,38 +224,47 @@ bool Unpacker::Flush(bool audioMode, bool final) {
 // and go back to the members around every call that uses them. Bits are
 // taken from a 64-bit accumulator, most significant first, topped up four
 // bytes at a time so that its loads do not wait for the symbols decoded.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// With BMI2 the variable shifts of the bit accumulator take one cycle.
+__attribute__((target_clones("bmi2", "default")))
+#endif
 UnpackResult Unpacker::Run(int64_t remaining) {
   if (remaining >= 0 && !tablesValid_) return UnpackResult::kCorrupt;
   unsigned char* const window = window_;
-  uint32_t bitPos, w, flushed;
+  uint32_t w, flushed;
   int64_t topBits;
   bool audio;
-  // Until the bit position passes fastBits no refill is due and the input
-  // is not used up; until `remaining` drops below flushRemaining fewer than
-  // 270 bytes of the window are free. Both follow from the checks below.
-  int64_t fastBits, flushRemaining;
-  uint64_t buffer;       // the next `available` bits of the input, left-aligned
+  uint64_t buffer;            // the next `available` bits of the input, left-aligned
   uint32_t available;
   const unsigned char* next;  // the byte behind the accumulator's bits
+  // While `next` stays at or below fastNext no refill is due and the input
+  // is not used up (the bit position is at most 8 * (next - input_)); while
+  // `remaining` stays at or above floor, it is not negative and 270 bytes
+  // or more of the window are free. Both are worked out by load().
+  const unsigned char* fastNext;
+  int64_t floor;
+  auto bitPos = [&]() -> uint32_t { return uint32_t(next - input_) * 8 - available; };
   auto load = [&] {
-    bitPos = uint32_t(inAddr_) * 8 + uint32_t(inBit_);
+    uint32_t position = uint32_t(inAddr_) * 8 + uint32_t(inBit_);
     w = writePos_;
     flushed = flushedPos_;
     topBits = int64_t(readTop_) * 8;
     audio = audio_;
-    next = input_ + (bitPos >> 3);
+    next = input_ + (position >> 3);
     uint64_t x;
     std::memcpy(&x, next, 8);
-    buffer = __builtin_bswap64(x) << (bitPos & 7);
-    available = 64 - (bitPos & 7);
+    buffer = __builtin_bswap64(x) << (position & 7);
+    available = 64 - (position & 7);
     next += 8;
-    fastBits = std::min<int64_t>(int64_t(kInputSize - 29) * 8 - 1, topBits);
+    int64_t fastBits = std::min<int64_t>(int64_t(kInputSize - 29) * 8 - 1, topBits);
+    fastNext = input_ + std::max<int64_t>(fastBits, 0) / 8;
     int64_t free = flushed == w ? int64_t(kWindowSize) : int64_t((flushed - w) & kWindowMask);
-    flushRemaining = remaining - (free - 270);
+    floor = std::max<int64_t>(remaining - (free - 270), 0);
   };
   auto store = [&] {
-    inAddr_ = int(bitPos >> 3);
-    inBit_ = int(bitPos & 7);
+    uint32_t position = bitPos();
+    inAddr_ = int(position >> 3);
+    inBit_ = int(position & 7);
     writePos_ = w;
   };
   auto topUp = [&] {
@@ -270,7 +279,6 @@ UnpackResult Unpacker::Run(int64_t remaining) {
   auto skip = [&](uint32_t count) {
     buffer <<= count;
     available -= count;
-    bitPos += count;
   };
   auto bits = [&](uint32_t count) -> uint32_t {  // count 1 to 16
     uint32_t value = uint32_t(buffer >> (64 - count));
@@ -278,14 +286,13 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     return value;
   };
   auto decode = [&](const DecodeTable& table) -> uint32_t {
-    uint32_t v = uint32_t(buffer >> 48);
-    uint32_t quick = table.quick[v >> (16 - DecodeTable::kQuickBits)];
+    uint32_t quick = table.quick[buffer >> (64 - DecodeTable::kQuickBits)];
     uint32_t length, symbol;
     if (quick) {
-      length = quick & 15;
-      symbol = quick >> 4;
+      length = quick & 63;  // all a 64-bit shift uses of its count
+      symbol = quick >> 6;
     } else {
-      symbol = DecodeSlow(table, v, &length);
+      symbol = DecodeSlow(table, uint32_t(buffer >> 48), &length);
     }
     skip(length);
     return symbol;
@@ -331,23 +338,25 @@ UnpackResult Unpacker::Run(int64_t remaining) {
 
   load();
   while (remaining >= 0) {
-    if (int64_t(bitPos) > fastBits) {
-      if ((bitPos >> 3) > uint32_t(kInputSize - 30)) {
+    if (next > fastNext) {
+      uint32_t position = bitPos();
+      if ((position >> 3) > uint32_t(kInputSize - 30)) {
         store();
         Refill();
         load();
+        position = bitPos();
       }
-      if (int64_t(bitPos) > topBits) {
+      if (int64_t(position) > topBits) {
         store();
         return UnpackResult::kCorrupt;
       }
     }
-    if (remaining < flushRemaining) {
+    if (remaining < floor) {
+      // Fewer than 270 bytes free (remaining is not negative here).
       store();
       if (!Flush(audio, false)) return overrun_ ? UnpackResult::kOverrun : UnpackResult::kOutOfMemory;
       load();
     }
-
     topUp();
     if (audio) {
       uint32_t delta = decode(audioCode_[currentChannel_]);
@@ -373,7 +382,7 @@ UnpackResult Unpacker::Run(int64_t remaining) {
         window[w] = static_cast<unsigned char>(symbol);
         w = (w + 1) & kWindowMask;
         --remaining;
-        if (remaining < 0 || remaining < flushRemaining || int64_t(bitPos) > fastBits) break;
+        if (remaining < floor || next > fastNext) break;
         topUp();
         symbol = decode(mainCode_);
         if (symbol >= 256) break;

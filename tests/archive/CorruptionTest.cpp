@@ -118,8 +118,8 @@ TEST(DecodeTables, QuickLookupAgreesWithTheLimitSearch) {
       uint32_t slow = rar20::DecodeSlow(table, v, &bits);
       uint32_t quick = table.quick[v >> (16 - rar20::DecodeTable::kQuickBits)];
       if (quick) {
-        ASSERT_EQ(quick >> 4, slow) << "round " << round << " v " << v;
-        ASSERT_EQ(quick & 15, bits) << "round " << round << " v " << v;
+        ASSERT_EQ(quick >> 6, slow) << "round " << round << " v " << v;
+        ASSERT_EQ(quick & 63, bits) << "round " << round << " v " << v;
       }
     }
   }

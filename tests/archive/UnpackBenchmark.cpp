@@ -1,10 +1,15 @@
 // Unpacking demo-like data from a RAR 2.0 archive against zlib's inflate of
 // the same files compressed at level 9, in one run. The counters give the
-// packed sizes: the archive, zlib level 9 and gzip -9.
+// packed sizes: the archive, zlib level 9 and gzip -9. The data is generated
+// (DemoLikeFiles), or every file under the folder that Q2_BENCH_CONTENT
+// names (for example the demo's data/ folder as q2content makes it).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ArchiveWriter.h"
 #include "DemoLikeData.h"
@@ -24,7 +29,17 @@ struct Content {
 const Content& TheContent() {
   static const Content content = [] {
     Content c;
-    c.files = DemoLikeFiles();
+    if (const char* folder = std::getenv("Q2_BENCH_CONTENT")) {
+      namespace fs = std::filesystem;
+      for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        c.files.push_back({fs::relative(entry.path(), folder).generic_string(),
+                           std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+      }
+    } else {
+      c.files = DemoLikeFiles();
+    }
     std::vector<PackEntry> entries;
     for (auto& f : c.files) {
       entries.push_back({f.name, f.bytes, 0});
