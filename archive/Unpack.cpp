@@ -127,8 +127,8 @@ void Unpacker::ResetState() {
   oldDistancePtr_ = 0;
   lastDistance_ = lastLength_ = 0;
   std::memset(oldLengths_, 0, sizeof oldLengths_);
-  // The window counts as all zeros: CopyMatch gives zeros for what lies
-  // before the first byte written.
+  // The window counts as all zeros: a match that reaches back before the
+  // first byte written copies zeros (see Run).
   windowUsed_ = 0;
   writePos_ = flushedPos_ = 0;
   audio_ = false;
