@@ -1,0 +1,24 @@
+#!/bin/sh
+# End to end: the default content packed into okra_rulez.rar, no data/
+# folder, played from 62.5 s to its end. The demo must recognise every
+# command of the timeline and end by itself with status 0.
+#   play_default_content.sh BIN_DIR SOURCE_DIR
+set -e
+bin="$1"; source="$2"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+"$bin/q2content" "$dir"
+cp "$source/content/script.txt" "$dir/data/script.txt"
+"$bin/q2pack" create -m5 -C "$dir/data" "$dir/okra_rulez.rar" . > /dev/null
+rm -rf "$dir/data"
+cd "$dir"
+SDL_AUDIODRIVER=dummy "$bin/quillotrope2" 62500 > effects.txt
+commands=$(grep -c "^@" "$source/content/script.txt")
+recognised=$(grep -c "^Effet " effects.txt)
+if [ "$commands" -ne "$recognised" ]; then
+  echo "only $recognised of $commands commands recognised:"; cat effects.txt; exit 1
+fi
+for keyword in music beats pic piczoom color moteur; do
+  grep -qx "Effet $keyword" effects.txt || { echo "no $keyword event"; exit 1; }
+done
+echo "played the default content from the archive"
