@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "support/GLTestWindow.h"
@@ -50,6 +51,42 @@ TEST_F(WindowTest, ScreenSpaceMapsCornersToCornerPixels) {
   EXPECT_EQ(ReadPixel(639, 479), (Rgb{0, 255, 0}));
   EXPECT_EQ(ReadPixel(638, 478), (Rgb{0, 0, 0}));
   EXPECT_EQ(ReadPixel(1, 1), (Rgb{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+void PushKey(SDL_Keycode key, Uint16 modifiers) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+TEST_F(WindowTest, AltEnterTogglesFullscreenAndKeepsTheContext) {
+  ASSERT_EQ(window->fullscreen, 0);
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  window->PumpFrame();
+  EXPECT_EQ(window->fullscreen, 1);
+  PushKey(SDLK_RETURN, KMOD_LALT);
+  window->PumpFrame();
+  EXPECT_EQ(window->fullscreen, 0);
+  EXPECT_EQ(window->quit, 0);
+
+  // Still drawing into a 640 × 480 frame through the same context.
+  glClearColor(0, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_EQ(ReadPixel(639, 479), (Rgb{0, 0, 255}));
+}
+
+TEST_F(WindowTest, EnterAloneAndAltEscapeDoNotQuitOrToggle) {
+  PushKey(SDLK_RETURN, KMOD_NONE);
+  PushKey(SDLK_ESCAPE, KMOD_LALT);
+  window->PumpFrame();
+  EXPECT_EQ(window->fullscreen, 0);
+  EXPECT_EQ(window->quit, 0);
 }
 
 }  // namespace
