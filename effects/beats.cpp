@@ -17,8 +17,9 @@ void BeatsEffect::Init() {
 void BeatsEffect::AddEvent(int start, int duration, int layer, char* params) {
   BeatsEvent* event = AppendEvent<BeatsEvent>(start, duration, layer, params);
   event->count = 0;
-  for (char* token = params ? NextToken(params) : nullptr; token && event->count < kMaxBeats;
-       token = NextToken(nullptr))
+  // Tokens after the hundredth are left unread (and their text untouched).
+  for (char* token = params ? NextToken(params) : nullptr; token;
+       token = event->count < kMaxBeats ? NextToken(nullptr) : nullptr)
     event->times[event->count++] = TokenToInt(token);
 }
 

@@ -25,7 +25,9 @@ void PiczoomEffect::Init() {
 
 void PiczoomEffect::AddEvent(int start, int duration, int layer, char* params) {
   PiczoomEvent* event = AppendEvent<PiczoomEvent>(start, duration, layer, params);
-  event->pictureName = params ? NextToken(params) : nullptr;
+  // Without params the tokenizer may still hold another caller's scan.
+  if (!params) return;
+  event->pictureName = NextToken(params);
   event->focusX = TokenToInt(NextToken(nullptr));
   event->focusY = TokenToInt(NextToken(nullptr));
   event->zoomIn = TokenToInt(NextToken(nullptr));
@@ -53,13 +55,6 @@ float PiczoomEffect::Load() {
 void PiczoomEffect::Render(int t, EffectEvent* base) {
   auto* event = static_cast<PiczoomEvent*>(base);
   Image* picture = event->picture;
-  if (!picture || picture->tileCount == 0) {
-    if (!event->warned)
-      std::fprintf(stderr, "piczoom: \"%s\" %s; nothing is drawn\n", event->pictureName ? event->pictureName : "",
-                   picture ? "has no textures (no other effect draws it)" : "cannot be loaded");
-    event->warned = 1;
-    return;
-  }
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
   float g = event->zoomIn ? p : 1 - p;
 
@@ -77,6 +72,15 @@ void PiczoomEffect::Render(int t, EffectEvent* base) {
   glScalef(s, s, s);
 
   glColor4f(1, 1, 1, 1);
+  // The state above is set even when there is nothing to draw: later
+  // effects inherit it either way.
+  if (!picture || picture->tileCount == 0) {
+    if (!event->warned)
+      std::fprintf(stderr, "piczoom: \"%s\" %s; nothing is drawn\n", event->pictureName ? event->pictureName : "",
+                   picture ? "has no textures (no other effect draws it)" : "cannot be loaded");
+    event->warned = 1;
+    return;
+  }
   DrawImageTiles(picture, static_cast<float>(-cx), static_cast<float>(-cy));
 }
 

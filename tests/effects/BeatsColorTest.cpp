@@ -33,6 +33,10 @@ TEST_F(BeatsTest, ReadsAtMostOneHundredTimes) {
   auto* event = static_cast<BeatsEvent*>(beats.events);
   EXPECT_EQ(event->count, 100);
   EXPECT_EQ(event->times[99], 990);
+  // The hundred-and-first token is not even split off.
+  const char* text = texts.back().data();
+  size_t rest = many.find(" 1000 ") + 1;
+  EXPECT_EQ(std::string(text + rest, text + rest + 10), "1000 1010 ");
   beats.AddEvent(0, 10, 0, nullptr);
   EXPECT_EQ(static_cast<BeatsEvent*>(beats.events->next)->count, 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../resources/TestPictures.h"
+#include "core/Script.h"
 #include "effects/piczoom.h"
 #include "resources/Texture.h"
 #include "support/GLTestWindow.h"
@@ -105,6 +106,9 @@ TEST_F(PiczoomTest, WithoutTilesNothingIsDrawnAndThatIsSaidOnce) {
   PiczoomEvent* event = AddAndLoad("zoom.jpg 100 60 1");
   glClearColor(0, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   testing::internal::CaptureStderr();
   zoom.Render(1000, event);
   zoom.Render(1500, event);
@@ -112,6 +116,24 @@ TEST_F(PiczoomTest, WithoutTilesNothingIsDrawnAndThatIsSaidOnce) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("zoom.jpg"), std::string::npos) << said;
   EXPECT_EQ(ReadPixel(320, 240), (Rgb{0, 0, 255}));
+  // Drawing nothing still leaves the zoom's state for the effects after it.
+  GLboolean depthWrites = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+  EXPECT_EQ(depthWrites, GL_FALSE);
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(PiczoomTest, WithoutParamsReadsNothing) {
+  // A scan left in progress by someone else must not be taken as parameters.
+  char other[] = "other.jpg 7 8 1";
+  NextToken(other);
+  zoom.AddEvent(0, 1000, 0, nullptr);
+  auto* event = static_cast<PiczoomEvent*>(zoom.events);
+  EXPECT_EQ(event->pictureName, nullptr);
+  EXPECT_EQ(event->focusX, 0);
+  EXPECT_EQ(event->focusY, 0);
+  EXPECT_EQ(event->zoomIn, 0);
 }
 
 TEST_F(PiczoomTest, LoadTakesASharedReferenceAndFreeDropsIt) {
