@@ -8,20 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "ArchiveWriter.h"
 #include "Huffman.h"
 #include "archive/ArchiveLog.h"
 #include "archive/Crc32.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 // Every test process logs to its own file, named before the first extraction.
 class LogEnvironment : public ::testing::Environment {

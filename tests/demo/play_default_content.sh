@@ -12,7 +12,13 @@ cp "$source/content/script.txt" "$dir/data/script.txt"
 "$bin/q2pack" create -m5 -C "$dir/data" "$dir/okra_rulez.rar" . > /dev/null
 rm -rf "$dir/data"
 cd "$dir"
-SDL_AUDIODRIVER=dummy "$bin/quillotrope2" 62500 > effects.txt
+# A loaded X server now and then refuses a connection: try the window again.
+for attempt in 1 2 3; do
+  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" 62500 > effects.txt 2> errors.txt; then break; fi
+  cat errors.txt >&2
+  grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
+  sleep 1
+done
 commands=$(grep -c "^@" "$source/content/script.txt")
 recognised=$(grep -c "^Effet " effects.txt)
 if [ "$commands" -ne "$recognised" ]; then

@@ -41,10 +41,6 @@ void PrintTo(const MusicFadeCase& c, std::ostream* out) { *out << c.label; }
 class PicMusicFadeTest : public GLTest, public ::testing::WithParamInterface<MusicFadeCase> {
  protected:
   void SetUp() override {
-    // No real device may be used: only the manual clock can open the library.
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    AudioLibrary::UseManualClock(true);
-    AudioLibrary::SetManualTimeMs(0);
     GLTest::SetUp();
     music.Init();
     pic.Init();
@@ -52,11 +48,11 @@ class PicMusicFadeTest : public GLTest, public ::testing::WithParamInterface<Mus
   void TearDown() override {
     pic.Free();
     music.Free();
-    AudioLibrary::UseManualClock(false);
     GLTest::TearDown();
   }
 
   TempDir dir;
+  ManualMusicClock clock;
   MusicEffect music;
   PicEffect pic;
   std::string musicLine = "square.wav";

@@ -1,5 +1,7 @@
 #pragma once
 // Small scenes for the engine tests, made with the scene writer.
+#include <GL/gl.h>
+
 #include <string>
 
 #include "engine/Scene.h"
@@ -45,4 +47,17 @@ inline MeshRecord FrontTriangle(std::array<int, 3> edges = {0, 0, 0}) {
   MeshRecord mesh = TriangleMesh({-3, 0, -2}, {3, 0, -2}, {0, 0, 3}, edges);
   mesh.matrix[14] = -1.0f / 3;
   return mesh;
+}
+
+// Draws the scene at the phase with the state the moteur effect sets up
+// before drawing, on a grey frame.
+inline void DrawAsMoteur(Scene& scene, float phase = 0) {
+  glClearColor(0.4f, 0.4f, 0.4f, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  scene.UpdateScene(phase);
+  scene.DrawScene(nullptr);
 }

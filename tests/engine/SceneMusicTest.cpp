@@ -86,16 +86,11 @@ struct Coupling {
 class SceneMusic : public GLTest {
  protected:
   void SetUp() override {
-    // No real device may be used: only the manual clock can open the library.
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    AudioLibrary::UseManualClock(true);
-    AudioLibrary::SetManualTimeMs(0);
     GLTest::SetUp();
     music.Init();
   }
   void TearDown() override {
     music.Free();
-    AudioLibrary::UseManualClock(false);
     GLTest::TearDown();
   }
 
@@ -135,17 +130,11 @@ class SceneMusic : public GLTest {
   void Draw(const SceneRecord& record) {
     Scene scene;
     ASSERT_TRUE(ReadSceneBytes(SceneFileBytes(record), scene));
-    glClearColor(0.4f, 0.4f, 0.4f, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_2D);
-    scene.UpdateScene(0);
-    scene.DrawScene(nullptr);
+    DrawAsMoteur(scene);
   }
 
   TempDir dir;
+  ManualMusicClock clock;
   MusicEffect music;
   std::string musicLine = "tones.wav";
 };

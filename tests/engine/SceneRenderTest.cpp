@@ -18,14 +18,7 @@ class SceneRender : public GLTest {
  protected:
   // The state the moteur effect sets up before drawing, on a grey frame.
   void Draw(Scene& scene, float phase = 0) {
-    glClearColor(0.4f, 0.4f, 0.4f, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_TEXTURE_2D);
-    scene.UpdateScene(phase);
-    scene.DrawScene(nullptr);
+    DrawAsMoteur(scene, phase);
   }
 
   void Load(const SceneRecord& record, Scene& scene) {

@@ -1,7 +1,10 @@
 #include "SoundFiles.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
+
+#include "music/AudioLibrary.h"
 
 bool WriteSound(const std::string& path, int format, int rate, int channels, long frames,
                 const std::function<double(long frame, int channel)>& sample) {
@@ -22,3 +25,12 @@ bool WriteSound(const std::string& path, int format, int rate, int channels, lon
 double BinSine(double amplitude, int k, int n, double seconds) {
   return amplitude * std::sin(2 * 3.14159265358979323846 * k * 44100.0 / n * seconds);
 }
+
+ManualMusicClock::ManualMusicClock() {
+  // A driver that does not exist: only the manual clock can open the library.
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  AudioLibrary::UseManualClock(true);
+  AudioLibrary::SetManualTimeMs(0);
+}
+
+ManualMusicClock::~ManualMusicClock() { AudioLibrary::UseManualClock(false); }

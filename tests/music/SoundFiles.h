@@ -15,3 +15,10 @@ double BinSine(double amplitude, int k, int n, double seconds);
 
 constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 constexpr int kPcm16Wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+
+// While it lives, music is heard by the manual clock (from time 0) and no
+// sound device can be opened. Declare it before the music effect it serves.
+struct ManualMusicClock {
+  ManualMusicClock();
+  ~ManualMusicClock();
+};

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/Effect.h"
+#include "platform/Clock.h"
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
@@ -27,7 +28,14 @@ Rgb ReadPixel(int x, int y) {
 void GLTest::SetUp() {
   DisplayChoice windowed;
   windowed.fullscreen = 0;
-  window = std::make_unique<GLWindow>("q2 test", 0, &windowed);
+  // Under a loaded X server a connection is now and then refused; a few
+  // tries tell that from having no display at all.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    window.reset();
+    window = std::make_unique<GLWindow>("q2 test", 0, &windowed);
+    if (!window->failed) break;
+    SleepMs(200);
+  }
   ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
 }
 

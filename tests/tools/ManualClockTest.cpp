@@ -35,19 +35,16 @@ void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.name; }
 class ManualClockTest : public ::testing::TestWithParam<ClockCase> {
  protected:
   void SetUp() override {
-    // A driver that does not exist: only the manual clock can open the library.
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    AudioLibrary::UseManualClock(true);
     effect.Init();
   }
   void TearDown() override {
     effect.Free();
     ClearRegistry();
-    AudioLibrary::UseManualClock(false);
     StartOffset = 0;
   }
 
   TempDir dir;
+  ManualMusicClock clock;
   MusicEffect effect;
   std::vector<char> script;
 };

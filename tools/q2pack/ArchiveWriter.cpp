@@ -16,14 +16,6 @@ constexpr uint8_t kVersion = 20;
 constexpr uint8_t kHostMsDos = 0;
 constexpr uint32_t kAttributeArchive = 0x20;
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 // Writes the header CRC (low 16 bits of the CRC-32 of the bytes behind it).
 void SealHeader(std::vector<uint8_t>& out, size_t start, const Crc32Table& crc) {
@@ -33,6 +25,15 @@ void SealHeader(std::vector<uint8_t>& out, size_t start, const Crc32Table& crc) 
 }
 
 }  // namespace
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
 
 uint32_t DosTime(int64_t unixTime) {
   std::time_t t = static_cast<std::time_t>(unixTime);

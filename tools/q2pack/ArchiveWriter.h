@@ -26,3 +26,7 @@ std::vector<uint8_t> BuildArchive(const std::vector<PackEntry>& entries, const P
 
 // The MS-DOS date and time of a Unix time (local time), as archive headers hold it.
 uint32_t DosTime(int64_t unixTime);
+
+// Appends a little-endian 16- or 32-bit value, as archive headers hold them.
+void Put16(std::vector<uint8_t>& out, uint32_t v);
+void Put32(std::vector<uint8_t>& out, uint32_t v);
