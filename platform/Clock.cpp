@@ -12,3 +12,19 @@ int ClockMs() {
 void SleepMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+namespace {
+bool calendarFixed = false;
+unsigned fixedCalendarTime = 0;
+}  // namespace
+
+unsigned CalendarTime() {
+  if (calendarFixed) return fixedCalendarTime;
+  using namespace std::chrono;
+  return static_cast<unsigned>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void FixCalendarTime(unsigned seconds) {
+  calendarFixed = true;
+  fixedCalendarTime = seconds;
+}

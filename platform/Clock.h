@@ -6,3 +6,10 @@
 int ClockMs();
 
 void SleepMs(int milliseconds);
+
+// The calendar time in seconds since 1970, as the C library's time() gives
+// it, for the one effect that seeds the generator from it. Once fixed, it
+// answers the fixed value instead, so that captures, benchmarks and edit-mode
+// jumps draw the same frames on every run.
+unsigned CalendarTime();
+void FixCalendarTime(unsigned seconds);
