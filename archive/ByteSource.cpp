@@ -1,19 +1,14 @@
 #include "archive/ByteSource.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/Files.h"
 
 FileSource::FileSource(const char* path) {
   file_ = std::fopen(path, "rb");
   if (!file_) return;
-  struct stat info;
-  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Close();
-    return;
-  }
-  size_ = static_cast<uint64_t>(info.st_size);
+  if (!RegularFileSize(file_, &size_)) Close();
 }
 
 FileSource::~FileSource() { Close(); }

@@ -1,15 +1,9 @@
 #include "core/DemoDriver.h"
 
-#include <cstdlib>
-
 #include "core/LoadingScreen.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
 #include "platform/Clock.h"
-
-int StartOffset = 0;
-
-int ParseStartOffset(const char* commandLine) { return commandLine ? std::atoi(commandLine) : 0; }
 
 void LoadEffects(GLWindow& window) {
   float total = 0;
@@ -52,22 +46,4 @@ void PlayTimeline(GLWindow& window) {
 
 void FreeEffects() {
   for (Effect* effect = RegistryHead(); effect; effect = effect->next) effect->Free();
-}
-
-int DemoMain(const char* commandLine) {
-  StartOffset = ParseStartOffset(commandLine);
-
-  GLWindow window("Quillotrope 2", 1);
-  if (window.quit) return window.failed ? 1 : 0;
-
-  std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
-  LoadScript();
-
-  LoadEffects(window);
-  PlayTimeline(window);
-
-  FreeEffects();
-  window.Shutdown();
-  ClearRegistry();
-  return 0;
 }

@@ -1,22 +1,10 @@
 #pragma once
-// The program's main routine: window, effects, script, loading, playback,
-// shutdown.
-#include <memory>
-#include <vector>
-
+// Loading, playback and freeing of the registered effects, between the
+// window's frames. The program itself (app/) wraps them into a run.
 #include "core/Effect.h"
+#include "core/Timeline.h"
 
 class GLWindow;
-
-// Milliseconds into the timeline at which playback begins (command line).
-extern int StartOffset;
-
-// atoi of the command line: leading blanks, optional sign, digits; else 0.
-int ParseStartOffset(const char* commandLine);
-
-// Constructs the effects in their fixed order, each one Init'ed (and so
-// registered) right after its construction.
-std::vector<std::unique_ptr<Effect>> CreateEffects();
 
 // Loads every effect that has events, a bounded share per call, drawing
 // the loading screen in between; stops early when the window quits.
@@ -28,6 +16,3 @@ void PlayTimeline(GLWindow& window);
 
 // Calls Free on every registered effect in registry order.
 void FreeEffects();
-
-// The whole run; returns the process exit status.
-int DemoMain(const char* commandLine);

@@ -1,6 +1,5 @@
 #include "core/Effect.h"
-
-#include <strings.h>
+#include "platform/Text.h"
 
 namespace {
 Effect* registryHead = nullptr;
@@ -16,7 +15,7 @@ void RegisterEffect(Effect* effect) {
 
 Effect* FindEffect(const char* name) {
   for (Effect* effect = registryHead; effect; effect = effect->next)
-    if (effect->name && strcasecmp(effect->name, name) == 0) return effect;
+    if (effect->name && EqualsIgnoringCase(effect->name, name)) return effect;
   return nullptr;
 }
 

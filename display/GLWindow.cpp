@@ -6,14 +6,7 @@
 #include "display/Screenshot.h"
 #include "platform/PlatformWindow.h"
 
-namespace {
-GLWindow* currentWindow = nullptr;
-}
-
-GLWindow* CurrentWindow() { return currentWindow; }
-
 GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice* choice) {
-  currentWindow = this;
   title = windowTitle;
   screenshotsEnabled = screenshots;
   // Without a launcher the choice is the launcher's own default: fullscreen, 32 bits.
@@ -40,13 +33,12 @@ GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice
 GLWindow::~GLWindow() {
   ClosePlatformWindow(platform_);
   platform_ = nullptr;
-  if (currentWindow == this) currentWindow = nullptr;
 }
 
 void GLWindow::ReportFailure(const char* text) {
   ShowPlatformError(platform_, text, "Error");
-  quit = 1;
-  failed = 1;
+  quit = true;
+  failed = true;
 }
 
 int GLWindow::CreateContext() {
@@ -65,12 +57,12 @@ int GLWindow::CreateContext() {
 
 void GLWindow::EnterFullscreen() {
   EnterPlatformFullscreen(platform_, width, height, colorDepth);
-  fullscreen = 1;
+  fullscreen = true;
 }
 
 void GLWindow::LeaveFullscreen() {
   LeavePlatformFullscreen(platform_, width, height);
-  fullscreen = 0;
+  fullscreen = false;
 }
 
 void GLWindow::ToggleFullscreen() {
@@ -90,10 +82,10 @@ void GLWindow::PumpFrame() {
   while (PollPlatformEvent(platform_, &kind)) {
     switch (kind) {
       case PlatformEventKind::Close:
-        quit = 1;
+        quit = true;
         return;  // closing: the frame is not presented
       case PlatformEventKind::Escape:
-        quit = 1;
+        quit = true;
         break;
       case PlatformEventKind::Space:
         if (screenshotsEnabled) TakeScreenshot(*this);
@@ -112,7 +104,7 @@ void GLWindow::Shutdown() {
   ReleasePlatformGLContext(platform_);
   hasContext_ = false;
   if (fullscreen && platform_) LeavePlatformFullscreen(platform_, width, height);
-  quit = 1;
+  quit = true;
   SetPlatformCursorVisible(true);
 }
 

@@ -25,15 +25,15 @@ class GLWindow {
   // Releases the context, restores the desktop mode, sets quit, shows the cursor.
   void Shutdown();
 
-  int quit = 0;
+  bool quit = false;
   int width = 640;
   int height = 480;
   int colorDepth = 32;
-  int fullscreen = 1;
+  bool fullscreen = true;
   int screenshotsEnabled = 0;
   const char* title = nullptr;
   // Set with quit when no window or OpenGL context could be made.
-  int failed = 0;
+  bool failed = false;
 
  private:
   int CreateContext();
@@ -45,9 +45,6 @@ class GLWindow {
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
 };
-
-// The window of the run, or null before construction.
-GLWindow* CurrentWindow();
 
 // The state every effect may assume at start: viewport, matrices, depth
 // test, texturing, blend function, cull face, colours; clears the buffers.

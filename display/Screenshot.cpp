@@ -1,8 +1,6 @@
 #include "display/Screenshot.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "display/GLWindow.h"
+#include "platform/Files.h"
 #include "resources/Image.h"
 
 namespace {
@@ -24,13 +23,11 @@ std::string ReserveName(const char* title) {
     char number[16];
     std::snprintf(number, sizeof number, "%02x", screenshotCounter++);
     std::string name = std::string(title ? title : "") + number + ".jpg";
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      close(fd);
-      return name;
-    }
-    if (errno != EEXIST) {
-      std::fprintf(stderr, "cannot write the screenshot \"%s\": %s\n", name.c_str(), std::strerror(errno));
+    std::string error;
+    CreateResult result = CreateExclusive(name.c_str(), &error);
+    if (result == CreateResult::kCreated) return name;
+    if (result == CreateResult::kFailed) {
+      std::fprintf(stderr, "cannot write the screenshot \"%s\": %s\n", name.c_str(), error.c_str());
       return std::string();
     }
   }

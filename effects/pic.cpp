@@ -1,7 +1,5 @@
 #include "effects/pic.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "core/Script.h"
@@ -9,6 +7,7 @@
 #include "music/Music.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
+#include "platform/Text.h"
 
 const PicBlendMode PicBlendModes[] = {
     {"no", GL_ONE, GL_ZERO},
@@ -29,7 +28,7 @@ float loadDone = 0;
 
 bool Missing(const char* token) { return !token || !*token; }
 
-bool Is(const char* token, const char* keyword) { return token && strcasecmp(token, keyword) == 0; }
+bool Is(const char* token, const char* keyword) { return token && EqualsIgnoringCase(token, keyword); }
 
 // Reads "centre" or two integers; false when the place is incomplete.
 bool ReadPosition(int* centred, int* x, int* y) {
@@ -158,7 +157,7 @@ void PicEffect::Render(int t, EffectEvent* base) {
   if (event->fade != kPicNoFade) {
     float f = p;
     if (event->fade == kPicFadeMusic && HasMusicChannel()) {
-      f = static_cast<float>(MusicLevel(false)) * 0.0078125f * 2;
+      f = static_cast<float>(MusicLevel(false)) * kMusicLevelScale * 2;
       if (f > 1) f = 1;
     }
     if (event->fade == kPicInverseFade) f = 1 - f;

@@ -18,6 +18,11 @@ float spectrum[256] = {};
 constexpr double kMaxScaleBin = 0.5;
 constexpr double kMaxShiftInput = 0.5;
 
+// The sketch jitter draws 12-bit random steps over -0.5..0.5 of its size.
+constexpr float kJitterStep = 1.0f / 4095;
+// A viewport's aspect: its width over the 480-pixel screen height.
+constexpr float kPerScreenHeight = 1.0f / 480;
+
 struct Colour {
   float r, g, b;
 };
@@ -30,9 +35,9 @@ float jitter = 0;
 // by up to half the jitter either way.
 void StrokeVertices(const Vector3& p, const Vector3& q) {
   for (float t = 0; t < 1; t += 0.4f) {
-    float ox = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
-    float oy = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
-    float oz = jitter * (0.5f - (Rand() & 4095) * 0.00024420026f);
+    float ox = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
+    float oy = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
+    float oz = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
     glVertex3f(p.x + t * (q.x - p.x) + ox, p.y + t * (q.y - p.y) + oy, p.z + t * (q.z - p.z) + oz);
   }
 }
@@ -96,7 +101,7 @@ float MusicShift(float bin200) {
 }
 
 float MusicJitter(int level) {
-  float l = static_cast<float>(level) * 0.0078125f;
+  float l = static_cast<float>(level) * kMusicLevelScale;
   return l * l * 50.0f;
 }
 
@@ -148,7 +153,7 @@ void Scene::DrawScene(SceneCamera* camera) {
     int x = static_cast<int>(static_cast<float>(j) * w);
     glViewport(x, 0, width, 480);
     glScissor(x, 0, width, 480);
-    cameras[j].aspect = w * 0.0020833334f;
+    cameras[j].aspect = w * kPerScreenHeight;
     cameras[j].ApplyProjection();
     cameras[j].ApplyView();
     DrawScene(&cameras[j]);

@@ -1,4 +1,5 @@
 #include "music/AudioDecoder.h"
+#include "platform/Numbers.h"
 
 #include <sndfile.h>
 
@@ -16,12 +17,10 @@ constexpr int kZeroCrossings = 16;
 constexpr int64_t kMaxPhases = 4096;
 
 double Blackman(double x) {  // x in [-1, 1]
-  constexpr double kPi = 3.14159265358979323846;
   return 0.42 + 0.5 * std::cos(kPi * x) + 0.08 * std::cos(2 * kPi * x);
 }
 
 double Sinc(double x) {
-  constexpr double kPi = 3.14159265358979323846;
   return x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
 }
 

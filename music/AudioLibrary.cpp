@@ -1,12 +1,12 @@
 #include "music/AudioLibrary.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
 
 #include "music/MusicAnalysis.h"
 #include "platform/AudioOutput.h"
+#include "platform/Clock.h"
 
 struct AudioStream {
   AudioHandle handle = 0;
@@ -25,10 +25,7 @@ namespace {
 bool manualClock = false;
 int64_t manualTimeMs = 0;
 
-int64_t NowNs() {
-  using namespace std::chrono;
-  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t NowNs() { return ClockNs(); }
 
 int FftSizeFor(uint32_t flags) {
   switch (flags) {

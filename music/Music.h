@@ -10,6 +10,9 @@ bool HasMusicChannel();
 // packed into the low and high 16 bits. 0 before the music starts.
 int MusicLevel(bool raw);
 
+// Scales a MusicLevel to 0..1.
+constexpr float kMusicLevelScale = 1.0f / 128;
+
 // Fills buffer with count spectrum magnitudes; leaves it untouched before
 // the music starts.
 void MusicSpectrum(int count, float* buffer);

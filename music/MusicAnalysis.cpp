@@ -1,4 +1,5 @@
 #include "music/MusicAnalysis.h"
+#include "platform/Numbers.h"
 
 #include <fftw3.h>
 
@@ -53,7 +54,6 @@ FftSetup* SetupFor(int size) {
   setup.plan = fftwf_plan_dft_r2c_1d(size, setup.input, setup.output, FFTW_ESTIMATE);
   // Periodic Hann: a sine centred on a bin leaks only into its two
   // neighbours, and far less than with no window at all.
-  constexpr double kPi = 3.14159265358979323846;
   setup.window.resize(static_cast<size_t>(size));
   double sum = 0;
   for (int i = 0; i < size; ++i) {

@@ -1,6 +1,6 @@
 #include "music/MusicEffect.h"
 
-#include "core/DemoDriver.h"
+#include "core/Timeline.h"
 #include "core/Script.h"
 #include "music/MusicPlayer.h"
 

@@ -29,7 +29,6 @@ MusicChannel* MusicPlayer::OpenChannel(const char* path) {
   *tail = channel;
   channel->stream = library.StreamCreateFile(path);
   if (channel->stream == 0) {
-    library.ErrorGetCode();
     *tail = nullptr;
     delete channel;
     return nullptr;

@@ -9,6 +9,11 @@ int ClockMs() {
   return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
 }
 
+int64_t ClockNs() {
+  using namespace std::chrono;
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void SleepMs(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

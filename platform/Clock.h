@@ -1,9 +1,13 @@
 #pragma once
 // Wall-clock time for the timeline: elapsed milliseconds from a steady clock
 // (never processor time), and a plain sleep.
+#include <cstdint>
 
 // Milliseconds elapsed since the first call of the process.
 int ClockMs();
+
+// Nanoseconds on the same steady clock, for measuring short spans.
+int64_t ClockNs();
 
 void SleepMs(int milliseconds);
 

@@ -1,7 +1,5 @@
 #include "resources/DataFiles.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "archive/ArchiveReader.h"
+#include "platform/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +41,7 @@ std::string FindIgnoringCase(const std::vector<std::string>& parts) {
     }
     bool found = false;
     for (const auto& entry : fs::directory_iterator(current, error)) {
-      if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0) {
+      if (EqualsIgnoringCase(entry.path().filename().c_str(), part.c_str())) {
         current = entry.path();
         found = true;
         break;

@@ -1,7 +1,5 @@
 #include "resources/Image.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "platform/JpegCodec.h"
 #include "resources/DataFiles.h"
 #include "resources/Texture.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -49,11 +48,11 @@ Image::~Image() {
   next = nullptr;
 }
 
-Image* LoadImage(const char* name, unsigned char shared) {
+Image* LoadImage(const char* name, bool shared) {
   if (!name) return nullptr;
   if (shared) {
     for (Image* image = cacheHead; image; image = image->next) {
-      if (image->name && strcasecmp(image->name, name) == 0) {
+      if (image->name && EqualsIgnoringCase(image->name, name)) {
         image->refCount++;
         return image;
       }

@@ -17,7 +17,6 @@ enum ImageColorSpace : int {
 struct ImageRecord {
   int width = 0;
   int height = 0;        // positive: rows top-down; negative: rows bottom-up
-  int rowPadding = 0;    // extra bytes at the end of each row, always 0 here
   int channels = 0;      // bytes per pixel
   int colorSpace = kColorSpaceNone;
   unsigned char* pixels = nullptr;
@@ -51,11 +50,11 @@ class Image {
 // The first image of the cache, or null.
 Image* ImageCache();
 
-// With shared non-zero, an image already loaded under the same name
+// With shared set, an image already loaded under the same name
 // (ignoring ASCII case) is returned with one more reference. Otherwise the
 // data file is decoded into a new image with one reference. Null when the
 // file is found nowhere or is not a decodable JPEG (the latter said on stderr).
-Image* LoadImage(const char* name, unsigned char shared);
+Image* LoadImage(const char* name, bool shared);
 
 // Drops one reference and destroys the image at zero. Null is ignored.
 void ReleaseImage(Image* image);

@@ -1,14 +1,13 @@
 #!/bin/sh
 # Builds one libFuzzer target with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs it for a bounded time over its seed corpus.
-#   run-fuzzer.sh NAME SECONDS CORPUS_DIR SOURCE...
+#   run-fuzzer.sh OUT_DIR NAME SECONDS CORPUS_DIR SOURCE...
 # The sources are compiled together with clang++ (include root: the
-# repository); the binary lands in build/fuzz/NAME. The seed corpus is only
-# read: new inputs go to a scratch corpus under build/fuzz.
+# repository); the binary lands in OUT_DIR/NAME (the CMake build folder).
+# The seed corpus is only read: new inputs go to OUT_DIR/NAME-corpus.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-name="$1"; seconds="$2"; corpus="$3"; shift 3
-out="$root/build/fuzz"
+out="$1"; name="$2"; seconds="$3"; corpus="$4"; shift 4
 mkdir -p "$out/$name-corpus"
 clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" "$@" -o "$out/$name"

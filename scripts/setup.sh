@@ -1,13 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages that the build, the demo and the tests need
 # (only those missing), then configures and builds everything into build/.
+# clang and its runtime (libclang-rt-dev, the one matching Debian's clang)
+# build the fuzz targets; without that runtime CMake says so and leaves them out.
 set -e
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake g++ make pkg-config clang libclang-rt-14-dev
+PACKAGES="cmake g++ make pkg-config clang libclang-rt-dev python3
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev xvfb xauth"
+  libgtest-dev libbenchmark-dev xvfb xauth ffmpeg"
 
 missing=""
 for package in $PACKAGES; do
@@ -21,5 +23,5 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

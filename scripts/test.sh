@@ -1,11 +1,9 @@
 #!/bin/sh
 # Sets up and builds (scripts/setup.sh), then runs the whole test suite.
-# Drawing tests need a display: without one the suite runs under Xvfb.
+# The suite always runs under its own Xvfb, never on the user's screen.
+# Arguments go to ctest (e.g. -LE fuzz to leave out the fuzz targets).
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-if [ -n "$DISPLAY" ]; then
-  ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
-else
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
-fi
+unset DISPLAY WAYLAND_DISPLAY
+exec xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"

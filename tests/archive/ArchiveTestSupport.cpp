@@ -218,7 +218,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string TestDataPath(const std::string& relative) {
   const char* root = std::getenv("Q2_TESTDATA");
-  std::string path = std::string(root ? root : "../shared/testdata") + "/" + relative;
-  EXPECT_TRUE(std::ifstream(path).good()) << "missing test data " << path << " (set Q2_TESTDATA)";
+  std::string path = std::string(root ? root : "tests/data") + "/" + relative;
+  EXPECT_TRUE(std::ifstream(path).good()) << "missing test data " << path << " (tests/data, given as Q2_TESTDATA)";
   return path;
 }

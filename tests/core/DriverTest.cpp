@@ -25,7 +25,7 @@ class QuittingEffect : public RecordingEffect {
  public:
   QuittingEffect(GLWindow* window, std::vector<RenderCall>* log) : RecordingEffect("quitter", log), window_(window) {}
   float Load() override {
-    window_->quit = 1;
+    window_->quit = true;
     return RecordingEffect::Load();
   }
 
@@ -101,7 +101,7 @@ TEST_F(DriverTest, EscapeSetsQuitAndEndsPlayback) {
   escape.key.keysym.sym = SDLK_ESCAPE;
   SDL_PushEvent(&escape);
   window->PumpFrame();
-  EXPECT_EQ(window->quit, 1);
+  EXPECT_TRUE(window->quit);
 
   RecordingEffect effect("effect", &log);
   effect.Init();

@@ -69,11 +69,11 @@ TEST_F(WindowTest, AltEnterTogglesFullscreenAndKeepsTheContext) {
   ASSERT_EQ(window->fullscreen, 0);
   PushKey(SDLK_RETURN, KMOD_LALT);
   window->PumpFrame();
-  EXPECT_EQ(window->fullscreen, 1);
+  EXPECT_TRUE(window->fullscreen);
   PushKey(SDLK_RETURN, KMOD_LALT);
   window->PumpFrame();
-  EXPECT_EQ(window->fullscreen, 0);
-  EXPECT_EQ(window->quit, 0);
+  EXPECT_FALSE(window->fullscreen);
+  EXPECT_FALSE(window->quit);
 
   // Still drawing into a 640 × 480 frame through the same context.
   glClearColor(0, 0, 1, 0);
@@ -85,8 +85,8 @@ TEST_F(WindowTest, EnterAloneAndAltEscapeDoNotQuitOrToggle) {
   PushKey(SDLK_RETURN, KMOD_NONE);
   PushKey(SDLK_ESCAPE, KMOD_LALT);
   window->PumpFrame();
-  EXPECT_EQ(window->fullscreen, 0);
-  EXPECT_EQ(window->quit, 0);
+  EXPECT_FALSE(window->fullscreen);
+  EXPECT_FALSE(window->quit);
 }
 
 }  // namespace

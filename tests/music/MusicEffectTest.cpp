@@ -12,7 +12,7 @@
 
 #include "SoundFiles.h"
 #include "support/TempDir.h"
-#include "core/DemoDriver.h"
+#include "core/Timeline.h"
 #include "core/Script.h"
 #include "music/AudioLibrary.h"
 #include "music/Music.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/DemoMain.h"
 #include "core/DemoDriver.h"
 #include "core/Effect.h"
 #include "core/Script.h"

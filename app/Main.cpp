@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/DemoDriver.h"
+#include "app/DemoMain.h"
 
 int main(int argc, char** argv) {
   // The command line without the program's name.

@@ -1,7 +1,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/DemoDriver.h"
+#include "app/DemoMain.h"
 #include "effects/beats.h"
 #include "effects/color.h"
 #include "engine/MoteurEffect.h"
