@@ -42,13 +42,13 @@ void MusicPlayer::Seek(MusicChannel* channel, float seconds) {
 }
 
 void MusicPlayer::Play(MusicChannel* channel) {
-  if (channel->state != -1) return;
-  channel->state = 0;
+  if (channel->state != kMusicNotStarted) return;
+  channel->state = kMusicPlaying;
   library.StreamPlay(channel->stream);
 }
 
 void MusicPlayer::Pause(MusicChannel* channel) {
-  if (channel->state != 0) return;
+  if (channel->state != kMusicPlaying) return;
   library.ChannelPause(channel->stream);
-  channel->state = 1;
+  channel->state = kMusicPaused;
 }

@@ -5,10 +5,12 @@
 
 #include "music/AudioLibrary.h"
 
+enum MusicChannelState : int32_t { kMusicNotStarted = -1, kMusicPlaying = 0, kMusicPaused = 1 };
+
 struct MusicChannel {
   AudioHandle stream = 0;  // 0 = none
   bool mono = false;
-  int32_t state = -1;  // -1 not started, 0 playing, 1 paused
+  MusicChannelState state = kMusicNotStarted;
   MusicChannel* next = nullptr;
 };
 

@@ -8,13 +8,13 @@
 bool HasMusicChannel() { return CurrentMusicPlayer && CurrentMusicChannel; }
 
 int MusicLevel(bool raw) {
-  if (!HasMusicChannel() || CurrentMusicChannel->state != 0) return 0;
+  if (!HasMusicChannel() || CurrentMusicChannel->state != kMusicPlaying) return 0;
   uint32_t v = CurrentMusicPlayer->library.ChannelGetLevel(CurrentMusicChannel->stream);
   return CombineLevels(v, CurrentMusicChannel->mono, raw);
 }
 
 void MusicSpectrum(int count, float* buffer) {
-  if (!HasMusicChannel() || CurrentMusicChannel->state != 0 || !buffer || count <= 0) return;
+  if (!HasMusicChannel() || CurrentMusicChannel->state != kMusicPlaying || !buffer || count <= 0) return;
   int size = SpectrumSizeForCount(count);
   uint32_t flags = size == 512 ? kAudioFft512 : size == 1024 ? kAudioFft1024 : kAudioFft2048;
   // Never more than the caller's count: a short buffer is not overrun.

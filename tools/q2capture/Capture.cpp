@@ -383,7 +383,7 @@ int CaptureMain(int argc, const char* const* argv) {
       int64_t t = CaptureFrameTime(options, n);
       AudioLibrary::SetManualTimeMs(t);
       RenderFrame(static_cast<int>(t), maxLayer);
-      if (music.playMs < 0 && CurrentMusicChannel && CurrentMusicChannel->state == 0) music.playMs = t;
+      if (music.playMs < 0 && CurrentMusicChannel && CurrentMusicChannel->state == kMusicPlaying) music.playMs = t;
       ReadBackFrame(*window, pixels.data());
       std::string path = CaptureFramePath(options.out, n);
       if (!WriteJpegFile(path.c_str(), pixels.data(), window->width, -window->height, 3, kJpegQuality)) {
