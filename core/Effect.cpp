@@ -45,4 +45,3 @@ void RenderFrame(int t, int maxLayer) {
       for (EffectEvent* event = effect->events; event; event = event->next)
         if (event->layer == layer && event->IsActive(t)) effect->Render(t, event);
 }
-#include "engine/Scene.h"
