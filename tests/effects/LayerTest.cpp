@@ -88,6 +88,50 @@ TEST(LayerRollTest, HugeRollSpeedStaysWithinOneStripe) {
   EXPECT_LE(roll.g, 64);
 }
 
+// ---- Scratches ----
+
+constexpr float kScratchX = 0.47868362f;     // r mod 1337 to 0..640
+constexpr float kScratchUnit = 0.00074794318f;  // r mod 1337 to [0, 1)
+
+// Scratches that have died are renewed in the same frame from the draws
+// after seeding with t: life, then x, then velocity.
+TEST(LayerScratchTest, DeadScratchesAreRenewedLifeFirst) {
+  // Before any Load every scratch is at 0 with no life: all die at once.
+  AdvanceLayerScratches(3000);
+  GeneratorFormula draws(3000);
+  draws.Next();
+  const LayerScratch* scratches = LayerScratches();
+  for (int i = 0; i < kLayerScratchCount; ++i) {
+    float life = static_cast<float>(draws.Next() % 1337) * kScratchUnit;
+    float x = static_cast<float>(draws.Next() % 1337) * kScratchX;
+    float velocity = (static_cast<float>(draws.Next() % 1337) * kScratchUnit - 0.5f) * 4;
+    EXPECT_FLOAT_EQ(scratches[i].life, life) << i;
+    EXPECT_FLOAT_EQ(scratches[i].x, x) << i;
+    EXPECT_FLOAT_EQ(scratches[i].velocity, velocity) << i;
+  }
+}
+
+TEST(LayerScratchTest, LivingScratchesDriftAndThoseLeavingAreRenewed) {
+  AdvanceLayerScratches(3000);
+  LayerScratch before[kLayerScratchCount];
+  std::copy(LayerScratches(), LayerScratches() + kLayerScratchCount, before);
+  AdvanceLayerScratches(3016);
+  int drifted = 0;
+  for (int i = 0; i < kLayerScratchCount; ++i) {
+    const LayerScratch& now = LayerScratches()[i];
+    float x = before[i].x + before[i].velocity;
+    if (x >= 0 && x <= 640 && before[i].life - 0.02f >= 0) {
+      EXPECT_FLOAT_EQ(now.x, x) << i;
+      EXPECT_FLOAT_EQ(now.life, before[i].life - 0.02f) << i;
+      drifted++;
+    } else {
+      EXPECT_GE(now.x, 0) << i;  // renewed onto the screen
+      EXPECT_LE(now.x, 640) << i;
+    }
+  }
+  EXPECT_GT(drifted, 0);
+}
+
 // ---- Strands and grain ----
 
 TEST(LayerStrandsTest, SameFiftyMillisecondsSameStrands) {
