@@ -37,15 +37,21 @@ float shake = 0;
 // A picture that can be rolled: loaded, with tiles and a height to step by.
 bool Drawable(const Image* picture) { return picture && picture->tileCount > 0 && picture->Height() > 0; }
 
-void RenewScratch(LayerScratch& scratch, bool creating) {
-  if (creating) {
-    scratch.x = static_cast<float>(Rand() % 1337) * kScratchXFactor;
-    scratch.life = static_cast<float>(Rand() % 1337) * kScratchUnitFactor;
-  } else {
-    scratch.life = static_cast<float>(Rand() % 1337) * kScratchUnitFactor;
-    scratch.x = static_cast<float>(Rand() % 1337) * kScratchXFactor;
-  }
-  scratch.velocity = (static_cast<float>(Rand() % 1337) * kScratchUnitFactor - 0.5f) * 4;
+float ScratchUnit() { return static_cast<float>(Rand() % 1337) * kScratchUnitFactor; }
+float ScratchX() { return static_cast<float>(Rand() % 1337) * kScratchXFactor; }
+float ScratchVelocity() { return (ScratchUnit() - 0.5f) * 4; }
+
+// A new scratch draws its place first; a renewed one its life first.
+void CreateScratch(LayerScratch& scratch) {
+  scratch.x = ScratchX();
+  scratch.life = ScratchUnit();
+  scratch.velocity = ScratchVelocity();
+}
+
+void RenewScratch(LayerScratch& scratch) {
+  scratch.life = ScratchUnit();
+  scratch.x = ScratchX();
+  scratch.velocity = ScratchVelocity();
 }
 
 // Coloured noise with a sparse alpha: about half the pixels are clear.
@@ -110,7 +116,7 @@ void AdvanceLayerScratches(int t) {
     scratch.x += scratch.velocity;
     if (scratch.x < 0 || scratch.x > 640) scratch.life = 0;
     scratch.life -= kScratchFade;
-    if (scratch.life < 0) RenewScratch(scratch, false);
+    if (scratch.life < 0) RenewScratch(scratch);
   }
 }
 
@@ -177,7 +183,7 @@ float LayerEffect::Load() {
   if (!Drawable(picture)) std::fprintf(stderr, "layer: \"%s\" cannot be loaded; its stripes are not drawn\n", name);
 
   if (loadCalls == 0) {
-    for (LayerScratch& scratch : scratches) RenewScratch(scratch, true);
+    for (LayerScratch& scratch : scratches) CreateScratch(scratch);
     CreateNoise();
   }
   loadCalls++;

@@ -10,6 +10,7 @@
 #include "FilmPixels.h"
 #include "GeneratorFormula.h"
 #include "effects/layer.h"
+#include "platform/Random.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -322,6 +323,24 @@ TEST_F(LayerDrawTest, StripeIndexBeyondTheTableRollsNothing) {
   layer.Render(kStart, event);
   EXPECT_EQ(LayerRollOffset(), 0);
   EXPECT_GT(MeanBrightness(0, 0, 640, 480), kBrightAtLeast);
+}
+
+// The first Load creates the scratches from the generator as it stands,
+// each drawing its x, then its life, then its velocity.
+TEST_F(LayerDrawTest, FirstLoadCreatesScratchesPlaceFirst) {
+  WriteStripes(32);
+  Add("0 0 0");
+  Srand(77);
+  LoadAll();
+  GeneratorFormula draws(77);
+  for (int i = 0; i < kLayerScratchCount; ++i) {
+    float x = static_cast<float>(draws.Next() % 1337) * kScratchX;
+    float life = static_cast<float>(draws.Next() % 1337) * kScratchUnit;
+    float velocity = (static_cast<float>(draws.Next() % 1337) * kScratchUnit - 0.5f) * 4;
+    EXPECT_FLOAT_EQ(LayerScratches()[i].x, x) << i;
+    EXPECT_FLOAT_EQ(LayerScratches()[i].life, life) << i;
+    EXPECT_FLOAT_EQ(LayerScratches()[i].velocity, velocity) << i;
+  }
 }
 
 TEST_F(LayerDrawTest, FreeReleasesEveryPicture) {
