@@ -3,11 +3,14 @@
 
 #include "app/DemoMain.h"
 #include "effects/beats.h"
+#include "effects/SlipkornOfADown.h"
 #include "effects/color.h"
+#include "effects/layer.h"
 #include "engine/MoteurEffect.h"
 #include "music/MusicEffect.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
+#include "effects/tremblote.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ void Add(std::vector<std::unique_ptr<Effect>>& effects) {
 // a layer and the order of loading and freeing.
 std::vector<std::unique_ptr<Effect>> CreateEffects() {
   std::vector<std::unique_ptr<Effect>> effects;
-  // 1 SlipkornOfADown
+  Add<SlipkornOfADownEffect>(effects);  // 1 SlipkornOfADown
   Add<BeatsEffect>(effects);  // 2 beats
   Add<ColorEffect>(effects);  // 3 color
   Add<PiczoomEffect>(effects);  // 4 piczoom
@@ -36,8 +39,8 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   // 11 dots
   Add<MoteurEffect>(effects);  // 12 moteur
   Add<MusicEffect>(effects);  // 13 music
-  // 14 layer
+  Add<LayerEffect>(effects);  // 14 layer
   Add<PicEffect>(effects);  // 15 pic
-  // 16 tremblote
+  Add<TrembloteEffect>(effects);  // 16 tremblote
   return effects;
 }

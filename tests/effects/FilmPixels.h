@@ -1,0 +1,24 @@
+#pragma once
+// Pixel helpers for the film effects' drawing tests.
+#include <GL/gl.h>
+
+#include <vector>
+
+// The mean of the red, green and blue values over the screen rectangle
+// [x0, x1) × [y0, y1), y counted from the top.
+inline double MeanBrightness(int x0, int y0, int x1, int y1) {
+  int w = x1 - x0, h = y1 - y0;
+  std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x0, 480 - y1, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  double sum = 0;
+  for (unsigned char v : pixels) sum += v;
+  return sum / static_cast<double>(pixels.size());
+}
+
+inline void ClearScreen(float r, float g, float b) {
+  glClearColor(r, g, b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
