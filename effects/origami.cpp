@@ -180,5 +180,8 @@ void OrigamiEffect::Free() {
     ReleaseImage(event->mask);
     event->picture = nullptr;
     event->mask = nullptr;
+    event->missingReported = false;
   }
+  // A later Load starts over.
+  loadStarted = false;
 }

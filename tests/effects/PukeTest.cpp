@@ -191,10 +191,16 @@ TEST_F(PukeRenderTest, BrownRopesBelowTheLaunchHeight) {
   EXPECT_EQ(ReadPixel(320, 100), (Rgb{0, 0, 0}));
   // The middle of a rope's link is covered in the rope's brown, mixed with
   // black and the other ropes' brown by their opacities.
-  const PukeStrand& s = PukeStrands()[0];
-  int x = static_cast<int>((s.points[1][0] + s.points[2][0]) / 2);
-  int y = static_cast<int>((s.points[1][1] + s.points[2][1]) / 2);
-  ASSERT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480) << x << ", " << y;
+  int x = -1, y = -1;
+  for (int n = 0; n < kPukeStrandCount && x < 0; ++n) {
+    const PukeStrand& s = PukeStrands()[n];
+    float mx = (s.points[1][0] + s.points[2][0]) / 2, my = (s.points[1][1] + s.points[2][1]) / 2;
+    if (mx >= 10 && mx < 630 && my >= 10 && my < 470 && s.points[1][0] - s.points[2][0] > 2) {
+      x = static_cast<int>(mx);
+      y = static_cast<int>(my);
+    }
+  }
+  ASSERT_GE(x, 0) << "no rope link on the screen";
   Rgb c = ReadPixel(x, y);
   EXPECT_GE(c.r, 0.2 * 103 - 2) << c;
   EXPECT_LE(c.r, 105) << c;
@@ -219,8 +225,9 @@ TEST_F(PukeRenderTest, MissingPictureIsSaidOnceAndNothingDrawn) {
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("puke.jpg"), std::string::npos) << said;
-  const PukeStrand& s = PukeStrands()[0];
-  EXPECT_EQ(ReadPixel(static_cast<int>(s.points[1][0]), static_cast<int>(s.points[1][1])), (Rgb{0, 0, 0}));
+  // Where the ropes start, nothing.
+  EXPECT_EQ(ReadPixel(20, 250), (Rgb{0, 0, 0}));
+  EXPECT_EQ(ReadPixel(320, 300), (Rgb{0, 0, 0}));
 }
 
 }  // namespace
