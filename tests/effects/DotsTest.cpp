@@ -53,6 +53,8 @@ struct PlaceCase {
   float p;
   float y;  // expected height
 };
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.label; }
+
 
 class DotsPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
 

@@ -34,6 +34,8 @@ struct FoldCase {
   int step;
   float squeeze;
 };
+void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.label; }
+
 
 class OrigamiFoldTest : public ::testing::TestWithParam<FoldCase> {};
 

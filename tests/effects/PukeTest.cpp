@@ -19,6 +19,8 @@ struct SlideCase {
   int end;
   float x, y;
 };
+void PrintTo(const SlideCase& c, std::ostream* out) { *out << c.label; }
+
 
 class PukeSlideTest : public ::testing::TestWithParam<SlideCase> {};
 
