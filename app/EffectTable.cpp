@@ -2,15 +2,18 @@
 #include <vector>
 
 #include "app/DemoMain.h"
-#include "effects/beats.h"
 #include "effects/SlipkornOfADown.h"
+#include "effects/Puke.h"
+#include "effects/beats.h"
 #include "effects/color.h"
+#include "effects/dots.h"
 #include "effects/layer.h"
-#include "engine/MoteurEffect.h"
-#include "music/MusicEffect.h"
+#include "effects/origami.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
 #include "effects/tremblote.h"
+#include "engine/MoteurEffect.h"
+#include "music/MusicEffect.h"
 
 namespace {
 
@@ -33,10 +36,10 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   // 5 death
   // 6 tunel
   // 7 sphere
-  // 8 Puke
+  Add<PukeEffect>(effects);  // 8 Puke
   // 9 shapes
-  // 10 origami
-  // 11 dots
+  Add<OrigamiEffect>(effects);  // 10 origami
+  Add<DotsEffect>(effects);  // 11 dots
   Add<MoteurEffect>(effects);  // 12 moteur
   Add<MusicEffect>(effects);  // 13 music
   Add<LayerEffect>(effects);  // 14 layer

@@ -1,0 +1,187 @@
+#include "effects/origami.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/Script.h"
+#include "display/GLWindow.h"
+#include "platform/Random.h"
+#include "resources/Image.h"
+#include "resources/Texture.h"
+
+namespace {
+
+constexpr float kQuarterTurn = 1.570795f;  // just under pi / 2
+constexpr unsigned kTiltSeedBase = 51;
+constexpr int kTiltRange = 25;  // tilts of -12 to 12 degrees
+constexpr int kMaxTilt = 12;
+constexpr float kCentreX = 320;
+constexpr int kMidline = 240;
+
+bool loadStarted = false;
+OrigamiEvent* loadCursor = nullptr;
+float loadTotal = 0;
+float loadDone = 0;
+
+// Reused by every frame: one band's pieces.
+OrigamiPiece bandPieces[kOrigamiMaxPieces];
+
+float CellWidth(const Image* picture) { return static_cast<float>(picture->Width()) / kOrigamiColumns; }
+float BandHeight(const Image* picture) { return static_cast<float>(picture->Height()) / kOrigamiBands; }
+
+}  // namespace
+
+OrigamiFold OrigamiFoldAt(float p, int steps, bool reverse) {
+  if (steps < 2) return OrigamiFold{0, 1, 0, 0};  // nothing to fold: flat
+  int k = static_cast<int>(std::sin(static_cast<double>(p * kQuarterTurn)) * steps);
+  if (reverse) k = steps - k - 1;
+  // Before the first step the first step's fold is shown.
+  if (k < 1) k = 1;
+  OrigamiFold fold{k, 0, 1, 0};
+  Srand(kTiltSeedBase);
+  for (int i = 0; i < k; ++i) {
+    float w = static_cast<float>(i) / static_cast<float>(steps - 1);
+    fold.tilt = 1 - w;
+    fold.squeeze = w;
+    fold.seed = static_cast<unsigned>(Rand() % kTiltRange);
+  }
+  return fold;
+}
+
+int OrigamiBandPieces(const Image* picture, int band, float squeeze, OrigamiPiece* pieces, int capacity) {
+  float cw = CellWidth(picture);
+  float ch = BandHeight(picture);
+  int yj = static_cast<int>((band + 0.5f) * ch);
+  int count = 0;
+  for (int column = 0; column < kOrigamiColumns; ++column) {
+    int left = static_cast<int>(column * cw);
+    float right = static_cast<float>(left) + cw;
+    int top = static_cast<int>(band * ch);
+    float bottom = static_cast<float>(top) + ch;
+    for (int index = 0; index < picture->tileCount; ++index) {
+      const TextureTile& tile = picture->tiles[index];
+      if (!(tile.x <= right && tile.x + tile.w >= left && tile.y <= bottom && tile.y + tile.h >= top)) continue;
+      if (count == capacity) return count;
+      int cl = std::max(left, tile.x);
+      int ct = std::max(top, tile.y);
+      int cr = static_cast<int>(std::min(right, static_cast<float>(tile.x + tile.w)));
+      int cb = static_cast<int>(std::min(bottom, static_cast<float>(tile.y + tile.h)));
+      int screenTop = static_cast<int>(static_cast<float>(ct - kMidline) * squeeze) + kMidline;
+      OrigamiPiece& piece = pieces[count++];
+      piece.tile = index;
+      piece.x0 = cl - static_cast<int>(kCentreX);
+      piece.x1 = cr - static_cast<int>(kCentreX);
+      piece.y0 = screenTop - yj;
+      piece.y1 = screenTop - yj + cb - ct;
+      piece.s0 = static_cast<float>(cl - tile.x) / static_cast<float>(tile.w);
+      piece.s1 = static_cast<float>(cr - tile.x) / static_cast<float>(tile.w);
+      piece.t0 = static_cast<float>(ct - tile.y) / static_cast<float>(tile.h);
+      piece.t1 = static_cast<float>(cb - tile.y) / static_cast<float>(tile.h);
+    }
+  }
+  return count;
+}
+
+void OrigamiEffect::Init() {
+  RegisterEffect(this);
+  name = "origami";
+}
+
+void OrigamiEffect::AddEvent(int start, int duration, int layer, char* params) {
+  OrigamiEvent* event = AppendEvent<OrigamiEvent>(start, duration, layer, params);
+  // Without params the tokenizer may still hold another caller's scan.
+  if (!params) return;
+  event->pictureName = NextToken(params);
+  event->maskName = NextToken(nullptr);
+  event->steps = TokenToInt(NextToken(nullptr));
+  event->reverse = TokenToInt(NextToken(nullptr)) != 0;
+  if (event->steps < 2)
+    std::fprintf(stderr, "origami: step count %d at %d ms is below 2; the picture is shown flat\n", event->steps,
+                 start);
+}
+
+float OrigamiEffect::Load() {
+  if (!loadStarted) {
+    loadStarted = true;
+    loadCursor = static_cast<OrigamiEvent*>(events);
+    loadTotal = 0;
+    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
+    loadDone = loadTotal > 0 ? 0 : 1;
+    if (loadTotal == 0) loadTotal = 1;
+  }
+  if (loadCursor) {
+    OrigamiEvent* event = loadCursor;
+    event->picture = event->pictureName ? LoadImage(event->pictureName, 1) : nullptr;
+    event->mask = event->maskName ? LoadImage(event->maskName, 1) : nullptr;
+    if (event->picture) {
+      CreateTextures(event->picture, event->mask);
+      SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+    }
+    loadCursor = static_cast<OrigamiEvent*>(event->next);
+    loadDone += 1;
+  }
+  return loadDone / loadTotal;
+}
+
+void OrigamiEffect::Render(int t, EffectEvent* base) {
+  auto* event = static_cast<OrigamiEvent*>(base);
+  float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
+
+  Set2DProjection();
+  glDisable(GL_DEPTH_TEST);
+  glColor4f(1, 1, 1, 1);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+
+  Image* picture = event->picture;
+  if (picture && picture->tileCount > 0) {
+    OrigamiFold fold = OrigamiFoldAt(p, event->steps, event->reverse);
+    float ch = BandHeight(picture);
+    Srand(fold.seed);
+    for (int band = 0; band < kOrigamiBands; ++band) {
+      glLoadIdentity();
+      glTranslatef(kCentreX, static_cast<float>(static_cast<int>((band + 0.5f) * ch)), 0);
+      glRotatef(static_cast<float>(kMaxTilt - Rand() % kTiltRange) * fold.tilt, 0, 0, 1);
+      int count = OrigamiBandPieces(picture, band, fold.squeeze, bandPieces, kOrigamiMaxPieces);
+      for (int i = 0; i < count; ++i) {
+        const OrigamiPiece& piece = bandPieces[i];
+        BindTile(picture, piece.tile);
+        glBegin(GL_QUADS);
+        glTexCoord2f(piece.s0, piece.t0);
+        glVertex2i(piece.x0, piece.y0);
+        glTexCoord2f(piece.s0, piece.t1);
+        glVertex2i(piece.x0, piece.y1);
+        glTexCoord2f(piece.s1, piece.t1);
+        glVertex2i(piece.x1, piece.y1);
+        glTexCoord2f(piece.s1, piece.t0);
+        glVertex2i(piece.x1, piece.y0);
+        glEnd();
+      }
+    }
+  } else if (!event->missingReported) {
+    std::fprintf(stderr, "origami: \"%s\" cannot be loaded; the event at %d ms is not drawn\n",
+                 event->pictureName ? event->pictureName : "", event->start);
+    event->missingReported = true;
+  }
+
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+void OrigamiEffect::Free() {
+  for (EffectEvent* e = events; e; e = e->next) {
+    auto* event = static_cast<OrigamiEvent*>(e);
+    ReleaseImage(event->picture);
+    ReleaseImage(event->mask);
+    event->picture = nullptr;
+    event->mask = nullptr;
+    event->missingReported = false;
+  }
+  // A later Load starts over.
+  loadStarted = false;
+}
