@@ -8,6 +8,8 @@
 #include "music/MusicEffect.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
+#include "effects/shapes.h"
+#include "effects/tunel.h"
 
 namespace {
 
@@ -28,10 +30,10 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   Add<ColorEffect>(effects);  // 3 color
   Add<PiczoomEffect>(effects);  // 4 piczoom
   // 5 death
-  // 6 tunel
+  Add<TunelEffect>(effects);  // 6 tunel
   // 7 sphere
   // 8 Puke
-  // 9 shapes
+  Add<ShapesEffect>(effects);  // 9 shapes
   // 10 origami
   // 11 dots
   Add<MoteurEffect>(effects);  // 12 moteur
