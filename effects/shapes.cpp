@@ -166,7 +166,8 @@ void ShapesEffect::AddEvent(int start, int duration, int layer, char* params) {
 
 float ShapesEffect::Load() {
   if (Loaded()) return 1.0f;
-  picture = LoadImage(kPictureName, 1);
+  // One reference for the whole run, however often the effect is loaded.
+  if (!picture) picture = LoadImage(kPictureName, 1);
   if (picture) {
     CreateTextures(picture, kAlphaNone);
     BindTile(picture, 0);
