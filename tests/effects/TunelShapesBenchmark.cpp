@@ -2,6 +2,9 @@
 // share alone (tube generation; lattice mesh and normals), and whole frames
 // at 640 × 480 on the OpenGL at hand (render + glFinish, nothing presented).
 // A frame at 60 Hz leaves 16.7 ms; the goal for each effect is half that.
+// The frame benchmarks count the processor time of every thread (Mesa's
+// software renderer draws on several), which a busy machine inflates less
+// than the wall-clock time.
 // With Q2_BENCH_FRAMES naming a folder, the last frame of each frame
 // benchmark is written there as a PPM picture to look at.
 #include <GL/gl.h>
@@ -156,6 +159,7 @@ BENCHMARK(BM_TunelFrame)
     ->Args({825, 0})  // the wire lines fading
     ->Args({900, 0})  // after the fade
     ->Args({500, 1})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // Argument: the timeline time; the event runs from 29000 to 89000, variant 1.
@@ -176,7 +180,7 @@ void BM_ShapesFrame(benchmark::State& state) {
   frame.SaveFrame(("shapes_" + std::to_string(t)).c_str());
   shapes.Free();
 }
-BENCHMARK(BM_ShapesFrame)->Arg(32300)->Arg(40000)->Arg(70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapesFrame)->Arg(32300)->Arg(40000)->Arg(70000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
