@@ -11,7 +11,9 @@
 #include "effects/origami.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
+#include "effects/shapes.h"
 #include "effects/tremblote.h"
+#include "effects/tunel.h"
 #include "engine/MoteurEffect.h"
 #include "music/MusicEffect.h"
 
@@ -34,10 +36,10 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   Add<ColorEffect>(effects);  // 3 color
   Add<PiczoomEffect>(effects);  // 4 piczoom
   // 5 death
-  // 6 tunel
+  Add<TunelEffect>(effects);  // 6 tunel
   // 7 sphere
   Add<PukeEffect>(effects);  // 8 Puke
-  // 9 shapes
+  Add<ShapesEffect>(effects);  // 9 shapes
   Add<OrigamiEffect>(effects);  // 10 origami
   Add<DotsEffect>(effects);  // 11 dots
   Add<MoteurEffect>(effects);  // 12 moteur

@@ -1,6 +1,7 @@
 #include "platform/PlatformWindow.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,15 @@ PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, Pla
   return result;
 }
 
+// Freed heap that may stay in the process before it goes back to the
+// system. Mesa's software renderer allocates and frees large blocks while
+// drawing, thousands of times a frame when an effect switches polygon modes
+// between quads; returned each time, the memory came back page fault by page
+// fault, which took most of the tunnel's frame time.
+constexpr int kHeapTrimThreshold = 256 << 20;
+
 PlatformStatus CreatePlatformGLContext(PlatformWindow* window) {
+  mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
   window->context = SDL_GL_CreateContext(window->window);
   if (!window->context) return PlatformStatus::RenderingContext;
   if (SDL_GL_MakeCurrent(window->window, window->context) != 0) return PlatformStatus::RenderingContext;
