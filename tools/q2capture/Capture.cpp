@@ -96,10 +96,28 @@ bool DrawFrame(GLWindow& window, int64_t t, int maxLayer) {
   return true;
 }
 
-// The video and/or the PNG frames, or the one frame of --frame.
+// The frame of --frame: the capture's frames before it are drawn first,
+// for the effects that carry on from one frame to the next.
+int CaptureOneFrame(GLWindow& window, const CaptureOptions& options) {
+  int maxLayer = HighestLayer();
+  int64_t before = CaptureFrameCount(options, options.frameMs);
+  Progress progress(before + 1, "drawing up to the frame:");
+  for (int64_t n = 0; n < before; ++n) {
+    if (!DrawFrame(window, CaptureFrameTime(options, n), maxLayer)) return 1;
+    progress.Frame(n);
+  }
+  if (!DrawFrame(window, options.frameMs, maxLayer)) return 1;
+  progress.Frame(before);
+  std::vector<unsigned char> pixels(static_cast<size_t>(window.width) * window.height * 3);
+  ReadBackFrame(window, pixels.data());
+  if (!WritePngFile(options.out.c_str(), pixels.data(), window.width, window.height)) return 1;
+  std::fprintf(stderr, "q2capture: wrote %s (the frame at %" PRId64 " ms)\n", options.out.c_str(), options.frameMs);
+  return 0;
+}
+
+// The video and/or the PNG frames.
 int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frames) {
-  bool single = options.mode == CaptureMode::kSingleFrame;
-  bool video = !single && !options.out.empty();
+  bool video = !options.out.empty();
   int maxLayer = HighestLayer();
 
   MusicTrack music;
@@ -125,7 +143,6 @@ int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frame
     if (!DrawFrame(window, t, maxLayer)) return 1;
     if (heardFrom < 0 && CurrentMusicChannel && CurrentMusicChannel->state == 0) heardFrom = t;
     ReadBackFrame(window, pixels.data());
-    if (single) return WritePngFile(options.out.c_str(), pixels.data(), window.width, window.height) ? 0 : 1;
     if (!options.framesDir.empty()) {
       std::string path = CaptureFramePath(options.framesDir, n);
       if (!WritePngFile(path.c_str(), pixels.data(), window.width, window.height)) return 1;
@@ -228,9 +245,10 @@ int CaptureMain(int argc, const char* const* argv) {
     int end = LastEventEnd();
     to = options.toMs >= 0 ? options.toMs : end;
     frames = CaptureFrameCount(options, to);
-    if (options.fromMs >= end) {
+    int64_t first = options.mode == CaptureMode::kSingleFrame ? options.frameMs : options.fromMs;
+    if (first >= end) {
       std::fprintf(stderr, "q2capture: nothing to draw: the timeline ends at %d ms, not after %" PRId64 " ms\n", end,
-                   options.fromMs);
+                   first);
       status = 1;
     }
   }
@@ -242,6 +260,8 @@ int CaptureMain(int argc, const char* const* argv) {
       status = 1;
     } else if (options.mode == CaptureMode::kBench) {
       status = Bench(*window, options, frames, to);
+    } else if (options.mode == CaptureMode::kSingleFrame) {
+      status = CaptureOneFrame(*window, options);
     } else {
       status = CaptureFrames(*window, options, frames);
     }

@@ -11,7 +11,7 @@ constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
 
 const char kUsage[] =
     "usage: q2capture [--fps N] [--from MS] [--to MS] [--frames DIR] [OUT.mp4]\n"
-    "       q2capture --frame MS OUT.png\n"
+    "       q2capture [--fps N] [--from MS] --frame MS OUT.png\n"
     "       q2capture --bench [--fps N] [--from MS] [--to MS] [--json FILE] [--chart FILE]\n"
     "\n"
     "Run in a demo folder (one holding data/script.txt or okra_rulez.rar, and\n"
@@ -25,7 +25,10 @@ const char kUsage[] =
     "  --frames DIR   also (or instead) write every frame losslessly as\n"
     "                 DIR/frame00000.png, DIR/frame00001.png, ... (DIR made when missing)\n"
     "  --frame MS OUT.png\n"
-    "                 only the frame at MS, as the demo started at MS draws it\n"
+    "                 the frame at MS exactly, losslessly: the frames of the capture\n"
+    "                 before it are drawn (not written) first, as some effects carry\n"
+    "                 on from the frames before, so it is the frame the capture has\n"
+    "                 at that time; --from MS shortens the run-up\n"
     "  --bench        draw the range without writing anything and report each\n"
     "                 effect's render time (median, 99th percentile, maximum, share\n"
     "                 of a 60 Hz frame) on standard output\n"
@@ -71,7 +74,7 @@ const char* CaptureUsage() { return kUsage; }
 
 bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
   *options = CaptureOptions();
-  bool haveOut = false, fpsGiven = false, fromGiven = false, toGiven = false, frameGiven = false;
+  bool haveOut = false, toGiven = false, frameGiven = false;
   int64_t frameMs = 0;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
@@ -109,15 +112,13 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     } else if (arg == "--fps") {
       if (!takeNumber(&number, 1, kMaxFps, "between 1 and 1000")) return false;
       options->fps = static_cast<int>(number);
-      fpsGiven = true;
     } else if (arg == "--from") {
       if (!takeNumber(&options->fromMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
-      fromGiven = true;
     } else if (arg == "--to") {
       if (!takeNumber(&options->toMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
       toGiven = true;
     } else if (arg == "--frame") {
-      if (!takeNumber(&frameMs, 0, INT32_MAX - 1, "0 or more milliseconds")) return false;
+      if (!takeNumber(&frameMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
       frameGiven = true;
     } else if (arg == "--seed") {
       if (!takeNumber(&number, 0, UINT32_MAX, "between 0 and 4294967295")) return false;
@@ -144,12 +145,11 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     return Fail(error, "--json and --chart go with --bench");
   if (frameGiven) {
     if (bench) return Fail(error, "--frame and --bench do not go together");
-    if (fpsGiven || fromGiven || toGiven || !options->framesDir.empty())
-      return Fail(error, "--frame takes no --fps, --from, --to or --frames: it draws one frame");
+    if (toGiven || !options->framesDir.empty()) return Fail(error, "--frame takes no --to or --frames: it writes one frame");
     if (!haveOut) return Fail(error, "--frame needs the PNG file to write");
+    if (frameMs < options->fromMs) return Fail(error, "--frame must not come before --from");
     options->mode = CaptureMode::kSingleFrame;
-    options->fromMs = frameMs;
-    options->toMs = frameMs + 1;
+    options->frameMs = frameMs;
     return true;
   }
   if (bench && (haveOut || !options->framesDir.empty()))

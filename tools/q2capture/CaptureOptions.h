@@ -20,6 +20,7 @@ struct CaptureOptions {
   int fps = 30;
   int64_t fromMs = 0;
   int64_t toMs = -1;  // -1: the end of the last event
+  int64_t frameMs = -1;  // --frame: the one frame written
   unsigned seed = kDefaultCaptureSeed;
   std::string out;        // the video, or the PNG file of --frame
   std::string framesDir;  // --frames: where the PNG frames go; empty: none
@@ -29,7 +30,7 @@ struct CaptureOptions {
 };
 
 // Reads the command line (without the program name). False with *error set
-// when it is not usable. --frame MS becomes a one-frame range [MS, MS + 1).
+// when it is not usable.
 bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
 
 // The timeline time of frame n: from + n × 1000 / fps, rounded down, so the
