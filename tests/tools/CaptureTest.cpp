@@ -296,4 +296,15 @@ TEST_F(CaptureVideo, MusicStartingLaterIsHeardFromItsStart) {
   EXPECT_GT(Loudness("out.mp4", 1.1, 1.9), 3000);
 }
 
+// ffmpeg refusing the output is a failure, not a finished capture.
+TEST_F(CaptureVideo, FailsWhenFfmpegCannotWriteTheVideo) {
+  dir.Write("data/script.txt", kFadeScript);
+  testing::internal::CaptureStderr();
+  int status = Capture({"--fps", "10", "no/such/folder/out.mp4"});
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(said.find("ffmpeg"), std::string::npos) << said;
+  EXPECT_EQ(said.find("wrote"), std::string::npos) << said;
+}
+
 }  // namespace
