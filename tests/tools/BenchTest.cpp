@@ -92,12 +92,24 @@ TEST(Bench, TimesEveryEffectThatHasEvents) {
   ASSERT_TRUE(whole);
   EXPECT_LE(whole->Find("medianMs")->number, whole->Find("p99Ms")->number);
   EXPECT_LE(whole->Find("p99Ms")->number, whole->Find("maxMs")->number);
-  // A frame costs at least what its effects cost.
+  // A frame costs at least what its effects cost, by either clock; an
+  // effect not drawn has no time.
   for (const JsonValue& frame : frames->items) {
-    double sum = 0;
-    for (const JsonValue& ms : frame.Find("effectMs")->items)
-      if (ms.kind == JsonValue::kNumber) sum += ms.number;
-    EXPECT_GE(frame.Find("ms")->number + 0.001, sum);
+    for (const char* clock : {"", "Cpu"}) {
+      SCOPED_TRACE(std::string("clock ") + clock);
+      const JsonValue* effectTimes = frame.Find(std::string("effect") + clock + "Ms");
+      ASSERT_TRUE(effectTimes);
+      ASSERT_EQ(effectTimes->items.size(), 2u);
+      double sum = 0;
+      for (const JsonValue& ms : effectTimes->items)
+        if (ms.kind == JsonValue::kNumber) sum += ms.number;
+      const JsonValue* whole = frame.Find(*clock ? "cpuMs" : "ms");
+      ASSERT_TRUE(whole);
+      EXPECT_GE(whole->number + 0.002, sum);
+    }
+    bool picDrawn = frame.Find("t")->number >= 500 && frame.Find("t")->number < 1500;
+    EXPECT_EQ(frame.Find("effectMs")->items[1].kind == JsonValue::kNumber, picDrawn);
+    EXPECT_EQ(frame.Find("effectCpuMs")->items[1].kind == JsonValue::kNumber, picDrawn);
   }
 
   std::string chart = ReadFile("bench.svg");

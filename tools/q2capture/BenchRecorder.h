@@ -2,7 +2,8 @@
 // Times each frame and, through RenderFrame's watcher, each effect's Render
 // calls. OpenGL queues its work, so the pipeline is drained (glFinish)
 // before and after every measured piece: each effect is charged for the
-// drawing it caused, not for what an earlier one left queued.
+// drawing it caused, not for what an earlier one left queued. Processor
+// time is taken for the whole process, the rasterizer's threads included.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -32,4 +33,6 @@ class BenchRecorder : public RenderWatcher {
   BenchFrame frame_;
   Clock::time_point frameStart_;
   Clock::time_point renderStart_;
+  double frameCpuStart_ = 0;
+  double renderCpuStart_ = 0;
 };

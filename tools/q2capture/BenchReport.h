@@ -33,10 +33,15 @@ struct BenchEffect {
   std::vector<BenchSpan> events;
 };
 
+// Each time twice: as it passed (wall clock), and as processor time of all
+// the process's threads (the rasterizer's included), which other programs
+// running on the machine hardly change.
 struct BenchFrame {
   int64_t t = 0;         // timeline time, ms
   double frameMs = 0;    // the whole frame: presenting the last one, drawing this one
+  double frameCpuMs = 0;
   std::vector<double> effectMs;  // per BenchEffect, all its events together; < 0: not drawn
+  std::vector<double> effectCpuMs;
 };
 
 struct BenchResults {
@@ -49,12 +54,15 @@ struct BenchResults {
   std::vector<BenchFrame> frames;
 };
 
+enum class BenchClock { kWall, kCpu };
+
 // The figures of effect i (the frames it drew in), or with i = -1 of whole frames.
-TimeStats EffectStats(const BenchResults& results, int i);
+TimeStats EffectStats(const BenchResults& results, int i, BenchClock clock = BenchClock::kWall);
 
 // The table: a row for each effect that has events and one for whole
 // frames, with median, 99th percentile and maximum in ms and the 99th
-// percentile's share of a 60 Hz frame.
+// percentile's share of a 60 Hz frame, then the median and 99th percentile
+// of processor time.
 void PrintBenchTable(const BenchResults& results, FILE* out);
 
 // The same figures, the effects' events and every frame's time as JSON.
