@@ -53,7 +53,7 @@ std::string BenchChartSvg(const BenchResults& r) {
   auto x = [&](double t) { return kLeft + (std::clamp(t, double(r.fromMs), double(r.toMs)) - r.fromMs) / span * plotWidth; };
 
   double slowest = kFrame60HzMs;
-  for (const BenchFrame& frame : r.frames) slowest = std::max(slowest, frame.frameMs);
+  for (const BenchFrame& frame : r.frames) slowest = std::max({slowest, frame.frameMs, frame.frameCpuMs});
   double msStep = TickStep(slowest * 1.1, {1, 2, 5, 10, 20, 50, 100}, 8);
   double msTop = msStep * std::ceil(slowest * 1.1 / msStep);
   auto y = [&](double ms) { return kTop + kPlotHeight * (1 - std::min(ms, msTop) / msTop); };
@@ -63,9 +63,12 @@ std::string BenchChartSvg(const BenchResults& r) {
                            kWidth, height);
   svg += Format("<rect width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", kWidth, height);
   TimeStats whole = EffectStats(r, -1);
-  svg += Format("<text x=\"%.0f\" y=\"20\" font-size=\"14\">Frame time along the timeline (ms); "
+  svg += Format("<text x=\"%.0f\" y=\"20\" font-size=\"14\">Frame time along the timeline (ms): "
                 "median %.2f, 99th percentile %.2f, max %.2f</text>\n",
                 kLeft, whole.medianMs, whole.p99Ms, whole.maxMs);
+  svg += Format("<text x=\"%.0f\" y=\"34\">black: as it passed; <tspan fill=\"#1f77b4\">blue: processor "
+                "time of all threads</tspan></text>\n",
+                kLeft);
 
   // Axes with their ticks.
   for (double ms = 0; ms <= msTop + 1e-9; ms += msStep) {
@@ -94,11 +97,18 @@ std::string BenchChartSvg(const BenchResults& r) {
     svg += Format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke-dasharray=\"6 4\" ", kLeft,
                   y(budget.ms), kLeft + plotWidth, y(budget.ms));
     svg += std::string("stroke=\"") + budget.colour + "\"/>\n";
-    svg += Format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" ", kLeft + plotWidth - 4, y(budget.ms) - 4);
+    // A white outline keeps the label readable over the curve.
+    svg += Format("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" stroke=\"white\" stroke-width=\"3\" "
+                  "paint-order=\"stroke\" ",
+                  kLeft + plotWidth - 4, y(budget.ms) - 4);
     svg += std::string("fill=\"") + budget.colour + "\">" + budget.label + "</text>\n";
   }
 
-  // The frame times.
+  // The frame times: processor time in blue under the wall clock's in black.
+  svg += "<polyline fill=\"none\" stroke=\"#1f77b4\" stroke-width=\"1\" points=\"";
+  for (const BenchFrame& frame : r.frames)
+    svg += Format("%.1f,%.1f ", x(static_cast<double>(frame.t)), y(frame.frameCpuMs));
+  svg += "\"/>\n";
   svg += "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"1\" points=\"";
   for (const BenchFrame& frame : r.frames) svg += Format("%.1f,%.1f ", x(static_cast<double>(frame.t)), y(frame.frameMs));
   svg += "\"/>\n";
