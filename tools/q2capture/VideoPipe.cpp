@@ -17,9 +17,11 @@ extern char** environ;
 
 namespace {
 
-// H.264 at a quality where the software-rendered strokes stay crisp, with
-// an encoder preset fast enough that encoding keeps up with the drawing.
-const char kPreset[] = "veryfast";
+// H.264 at a quality where the software-rendered strokes stay crisp. The
+// encoder's fastest preset: on two cores encoding otherwise costs more
+// processor time than drawing (at 640 × 480 "veryfast" takes about three
+// times as long); its files are about twice as large.
+const char kPreset[] = "ultrafast";
 const char kQuality[] = "18";  // constant rate factor; lower is better
 // A pipe that holds a whole frame lets drawing and encoding overlap.
 constexpr int kPipeBytes = 1 << 20;
