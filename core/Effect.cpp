@@ -3,6 +3,7 @@
 
 namespace {
 Effect* registryHead = nullptr;
+RenderWatcher* renderWatcher = nullptr;
 }
 
 void RegisterEffect(Effect* effect) {
@@ -43,5 +44,11 @@ void RenderFrame(int t, int maxLayer) {
   for (int layer = 0; layer <= maxLayer; ++layer)
     for (Effect* effect = registryHead; effect; effect = effect->next)
       for (EffectEvent* event = effect->events; event; event = event->next)
-        if (event->layer == layer && event->IsActive(t)) effect->Render(t, event);
+        if (event->layer == layer && event->IsActive(t)) {
+          if (renderWatcher) renderWatcher->BeforeRender(effect, event);
+          effect->Render(t, event);
+          if (renderWatcher) renderWatcher->AfterRender(effect, event);
+        }
 }
+
+void WatchRenders(RenderWatcher* watcher) { renderWatcher = watcher; }

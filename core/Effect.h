@@ -65,3 +65,15 @@ void ClearRegistry();
 // Renders the frame at timeline time t: layer by layer, effect by effect in
 // registration order, event by event in script order, every active event.
 void RenderFrame(int t, int maxLayer);
+
+// Sees every Render call that RenderFrame makes, just before and just after
+// it; the capture tool's benchmark charges each effect its time this way.
+class RenderWatcher {
+ public:
+  virtual ~RenderWatcher() = default;
+  virtual void BeforeRender(Effect* effect, EffectEvent* event) = 0;
+  virtual void AfterRender(Effect* effect, EffectEvent* event) = 0;
+};
+
+// Sets the watcher of RenderFrame; null (the default) for none.
+void WatchRenders(RenderWatcher* watcher);

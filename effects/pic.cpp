@@ -174,7 +174,17 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int y = static_cast<int>(startY + (endY - startY) * p);
 
   glPolygonMode(GL_FRONT, GL_FILL);
+  // On a 640 × 480 viewport the tiles are drawn texel for pixel at
+  // whole-pixel positions, where linear filtering gives exactly the nearest
+  // texel: nearest sampling draws the same pixels at a fraction of a
+  // software rasterizer's cost. The picture keeps linear filtering for the
+  // others that scale it (piczoom) and for larger viewports.
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  bool texelForPixel = viewport[2] == 640 && viewport[3] == 480;
+  if (texelForPixel) SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
   DrawImageTiles(picture, static_cast<float>(x), static_cast<float>(y));
+  if (texelForPixel) SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
   glDisable(GL_BLEND);
 }
 

@@ -1,34 +1,18 @@
 #pragma once
-// q2capture: renders the timeline offline, frame by frame at exact times, as
-// numbered JPEG files, and has ffmpeg turn them into a video with the music.
+// q2capture: renders the demo's timeline offline, frame by frame at exact
+// times and exactly as the demo draws it, into a video (frames piped to
+// ffmpeg with the music), lossless PNG frames, one exact frame, or the
+// frame-time benchmark (see CaptureOptions.h and --help).
 #include <cstdint>
 #include <string>
 
-struct CaptureOptions {
-  int fps = 30;
-  int64_t fromMs = 0;
-  int64_t toMs = -1;  // -1: the end of the last event
-  bool framesOnly = false;
-  bool help = false;
-  std::string out;
-};
+#include "CaptureOptions.h"
 
-// Reads the command line (without the program name). False with *error set
-// when it is not usable.
-bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
-
-// The timeline time of frame n: from + n × 1000 / fps, rounded down, so the
-// times never drift however long the capture.
-int64_t CaptureFrameTime(const CaptureOptions& options, int64_t n);
-
-// The number of frames whose time lies in [from, to).
-int64_t CaptureFrameCount(const CaptureOptions& options, int64_t toMs);
-
-// "OUT/frame00042.jpg".
-std::string CaptureFramePath(const std::string& out, int64_t n);
-
-// The usage text of --help.
-const char* CaptureUsage();
+// The timeline time at which the music effect starts its channel in a
+// capture: the first frame's time at which a music event is drawn, -1 when
+// none is. Read from the registered events before anything is drawn, so the
+// video's sound can be laid out before its frames arrive.
+int64_t MusicStartMs(const CaptureOptions& options, int64_t frames);
 
 // The whole run in the current directory; returns the exit status: 0 done,
 // 1 failed, 2 bad command line.

@@ -1,0 +1,177 @@
+#include "CaptureOptions.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
+
+const char kUsage[] =
+    "usage: q2capture [--fps N] [--from MS] [--to MS] [--frames DIR] [OUT.mp4]\n"
+    "       q2capture [--fps N] [--from MS] --frame MS OUT.png\n"
+    "       q2capture --bench [--fps N] [--from MS] [--to MS] [--json FILE] [--chart FILE]\n"
+    "\n"
+    "Run in a demo folder (one holding data/script.txt or okra_rulez.rar, and\n"
+    "the music file the script names). The timeline is drawn exactly as the\n"
+    "demo draws it, one frame at each time t = MS_from + n * 1000 / N (rounded\n"
+    "down to the millisecond) while t < MS_to; the music effects hear the music\n"
+    "as it sounds at each frame's time, and no sound device is used.\n"
+    "\n"
+    "  OUT.mp4        the video: H.264 frames with the script's music (AAC),\n"
+    "                 encoded by ffmpeg as they are drawn (Debian package: ffmpeg)\n"
+    "  --frames DIR   also (or instead) write every frame losslessly as\n"
+    "                 DIR/frame00000.png, DIR/frame00001.png, ... (DIR made when missing)\n"
+    "  --frame MS OUT.png\n"
+    "                 the frame at MS exactly, losslessly: the frames of the capture\n"
+    "                 before it are drawn (not written) first, as some effects carry\n"
+    "                 on from the frames before, so it is the frame the capture has\n"
+    "                 at that time; --from MS shortens the run-up\n"
+    "  --bench        draw the range without writing anything and report each\n"
+    "                 effect's render time (median, 99th percentile, maximum, share\n"
+    "                 of a 60 Hz frame) on standard output\n"
+    "  --json FILE    with --bench: the same figures, and every frame's time, as JSON\n"
+    "  --chart FILE   with --bench: an SVG chart of the frame time along the\n"
+    "                 timeline with the effects' events marked below it\n"
+    "  --fps N        frames per second, 1..1000 (default 30)\n"
+    "  --from MS      first frame's time in milliseconds (default 0); the music is\n"
+    "                 heard from there, as with the demo's start offset\n"
+    "  --to MS        up to this time, excluded (default: the end of the last event)\n"
+    "  --seed N       the calendar time, in seconds since 1970, that the effects\n"
+    "                 see (default 1000000000), so that runs draw the same frames\n"
+    "  --help         this text\n"
+    "\n"
+    "The frames are drawn with Mesa's software OpenGL. When SDL_VIDEODRIVER is\n"
+    "not set, q2capture asks SDL for its \"offscreen\" driver (no display needed;\n"
+    "works with Mesa's EGL) and falls back to the display named by DISPLAY when\n"
+    "that fails. To use a display or Xvfb yourself, set SDL_VIDEODRIVER=x11.\n"
+    "\n"
+    "Progress goes to standard error: one updating line on a terminal, a line\n"
+    "every tenth of the way otherwise. The exit status is 0 when everything\n"
+    "asked for was written, 1 on failure, 2 for a bad command line.\n";
+
+// A whole decimal number, nothing around it.
+bool ParseNumber(const char* text, int64_t* value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || end == text) return false;
+  *value = v;
+  return true;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+}  // namespace
+
+const char* CaptureUsage() { return kUsage; }
+
+bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
+  *options = CaptureOptions();
+  bool haveOut = false, toGiven = false, frameGiven = false;
+  int64_t frameMs = 0;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool hasValue = false;
+    size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    auto takeValue = [&]() {
+      if (hasValue) return true;
+      if (i + 1 >= argc) return Fail(error, arg + " needs a value");
+      value = argv[++i];
+      return true;
+    };
+    auto takeNumber = [&](int64_t* number, int64_t low, int64_t high, const char* range) {
+      if (!takeValue()) return false;
+      if (!ParseNumber(value.c_str(), number)) return Fail(error, arg + ": \"" + value + "\" is not a whole number");
+      if (*number < low || *number > high) return Fail(error, arg + " must be " + range);
+      return true;
+    };
+    auto takeText = [&](std::string* text) {
+      if (!takeValue()) return false;
+      if (value.empty()) return Fail(error, arg + " needs a file or folder name");
+      *text = value;
+      return true;
+    };
+    int64_t number = 0;
+    if ((arg == "--help" || arg == "-h") && !hasValue) {
+      options->help = true;
+    } else if (arg == "--bench" && !hasValue) {
+      options->mode = CaptureMode::kBench;
+    } else if (arg == "--fps") {
+      if (!takeNumber(&number, 1, kMaxFps, "between 1 and 1000")) return false;
+      options->fps = static_cast<int>(number);
+    } else if (arg == "--from") {
+      if (!takeNumber(&options->fromMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
+    } else if (arg == "--to") {
+      if (!takeNumber(&options->toMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
+      toGiven = true;
+    } else if (arg == "--frame") {
+      if (!takeNumber(&frameMs, 0, INT32_MAX, "0 or more milliseconds")) return false;
+      frameGiven = true;
+    } else if (arg == "--seed") {
+      if (!takeNumber(&number, 0, UINT32_MAX, "between 0 and 4294967295")) return false;
+      options->seed = static_cast<unsigned>(number);
+    } else if (arg == "--frames") {
+      if (!takeText(&options->framesDir)) return false;
+    } else if (arg == "--json") {
+      if (!takeText(&options->jsonPath)) return false;
+    } else if (arg == "--chart") {
+      if (!takeText(&options->chartPath)) return false;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail(error, "unknown option " + arg);
+    } else if (haveOut) {
+      return Fail(error, "only one output file, please (\"" + options->out + "\" and \"" + arg + "\")");
+    } else {
+      options->out = arg;
+      haveOut = true;
+    }
+  }
+  if (options->help) return true;
+
+  bool bench = options->mode == CaptureMode::kBench;
+  if (!bench && (!options->jsonPath.empty() || !options->chartPath.empty()))
+    return Fail(error, "--json and --chart go with --bench");
+  if (frameGiven) {
+    if (bench) return Fail(error, "--frame and --bench do not go together");
+    if (toGiven || !options->framesDir.empty()) return Fail(error, "--frame takes no --to or --frames: it writes one frame");
+    if (!haveOut) return Fail(error, "--frame needs the PNG file to write");
+    if (frameMs < options->fromMs) return Fail(error, "--frame must not come before --from");
+    options->mode = CaptureMode::kSingleFrame;
+    options->frameMs = frameMs;
+    return true;
+  }
+  if (bench && (haveOut || !options->framesDir.empty()))
+    return Fail(error, "--bench writes no video or frames (--json FILE and --chart FILE write its results)");
+  if (!bench && !haveOut && options->framesDir.empty())
+    return Fail(error, "nothing to write: give a video file (OUT.mp4) or --frames DIR");
+  if (options->toMs >= 0 && options->toMs <= options->fromMs) return Fail(error, "--to must come after --from");
+  return true;
+}
+
+int64_t CaptureFrameTime(const CaptureOptions& options, int64_t n) {
+  return options.fromMs + n * 1000 / options.fps;
+}
+
+int64_t CaptureFrameCount(const CaptureOptions& options, int64_t toMs) {
+  if (toMs <= options.fromMs) return 0;
+  // The first n with from + floor(n * 1000 / fps) >= to is ceil((to - from) * fps / 1000).
+  return ((toMs - options.fromMs) * options.fps + 999) / 1000;
+}
+
+std::string CaptureFramePath(const std::string& dir, int64_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame%05" PRId64 ".png", n);
+  return dir + name;
+}
