@@ -4,10 +4,12 @@
 #include "core/DemoDriver.h"
 #include "effects/beats.h"
 #include "effects/color.h"
+#include "effects/death.h"
 #include "engine/MoteurEffect.h"
 #include "music/MusicEffect.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
+#include "effects/sphere.h"
 
 namespace {
 
@@ -27,9 +29,9 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   Add<BeatsEffect>(effects);  // 2 beats
   Add<ColorEffect>(effects);  // 3 color
   Add<PiczoomEffect>(effects);  // 4 piczoom
-  // 5 death
+  Add<DeathEffect>(effects);  // 5 death
   // 6 tunel
-  // 7 sphere
+  Add<SphereEffect>(effects);  // 7 sphere
   // 8 Puke
   // 9 shapes
   // 10 origami
