@@ -33,6 +33,7 @@ constexpr float kSparseStep = 0.02f;
 std::vector<OutlineSample> outlines[kDeathOutlineCount];
 Image* credits[kDeathCreditCount] = {};
 DeathState state;
+bool loaded = false;
 
 // Per-frame scratch, sized once: the blended outline and one band strip.
 float blended[2 * kOutlineSamples];
@@ -218,6 +219,9 @@ void DeathEffect::AddEvent(int start, int duration, int layer, char* params) {
 }
 
 float DeathEffect::Load() {
+  // The pictures are inverted in place: once only.
+  if (loaded) return 1.0f;
+  loaded = true;
   for (int i = 0; i < kDeathOutlineCount; ++i) LoadOutline(i);
   for (int i = 0; i < kDeathCreditCount; ++i) LoadCredit(i);
   return 1.0f;
@@ -264,4 +268,5 @@ void DeathEffect::Free() {
     ReleaseImage(picture);
     picture = nullptr;
   }
+  loaded = false;
 }

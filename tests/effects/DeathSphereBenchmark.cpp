@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,20 +93,23 @@ Stage& TheStage() {
   return stage;
 }
 
-void SaveFrame(const char* name) {
+void ClearGrey() {
+  glClearColor(0.6f, 0.55f, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// Draws one frame at a fixed time and writes it, when asked to.
+void SaveFrame(const char* name, const std::function<void()>& draw) {
   const char* folder = std::getenv("Q2_BENCH_FRAMES");
   if (!folder) return;
+  ClearGrey();
+  draw();
   std::vector<unsigned char> rows(640 * 480 * 3), flipped(640 * 480 * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
   for (int y = 0; y < 480; ++y)
     std::copy(rows.begin() + (479 - y) * 1920, rows.begin() + (480 - y) * 1920, flipped.begin() + y * 1920);
   WriteJpegFile((std::string(folder) + "/" + name).c_str(), flipped.data(), 640, 480, 3, 90);
-}
-
-void ClearGrey() {
-  glClearColor(0.6f, 0.55f, 0.5f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 // Over the credits: 14 zooming bands and three pictures.
@@ -123,7 +127,7 @@ void BM_DeathFrame(benchmark::State& state) {
     t = t < 26000 ? t + 16 : 22000;
   }
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  SaveFrame("death.jpg");
+  SaveFrame("death.jpg", [&] { stage.death.Render(22000, stage.death.events); });
 }
 BENCHMARK(BM_DeathFrame)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +144,7 @@ void BM_SphereFrame(benchmark::State& state) {
     glFinish();
     t = t < 30000 ? t + 16 : 5000;
   }
-  SaveFrame("sphere.jpg");
+  SaveFrame("sphere.jpg", [&] { stage.sphere.Render(5000, stage.sphere.events); });
 }
 BENCHMARK(BM_SphereFrame)->Unit(benchmark::kMillisecond);
 

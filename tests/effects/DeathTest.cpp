@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,8 @@ struct MorphCase {
   float blend;
 };
 
+void PrintTo(const MorphCase& c, std::ostream* out) { *out << "p=" << c.p; }
+
 class DeathMorphTest : public ::testing::TestWithParam<MorphCase> {};
 
 TEST_P(DeathMorphTest, PairAndBlendWrapAfterThirteen) {
@@ -50,6 +53,8 @@ struct BandCase {
   int parity;     // after the call, from a parity of 1 and a zoom offset of 2
   float zoom;
 };
+
+void PrintTo(const BandCase& c, std::ostream* out) { *out << "m=" << c.m; }
 
 class DeathBandTest : public ::testing::TestWithParam<BandCase> {};
 
@@ -90,6 +95,8 @@ struct WindowCase {
   int t;
   bool shown;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << "t=" << c.t; }
 
 class DeathCreditsWindowTest : public ::testing::TestWithParam<WindowCase> {};
 

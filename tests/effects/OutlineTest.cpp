@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct BadFileCase {
   size_t pointsPresent;  // whole points of data after the count
   size_t extraBytes;
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.label; }
 
 class OutlineRejectTest : public ::testing::TestWithParam<BadFileCase> {};
 
@@ -93,6 +96,8 @@ struct ResampleCase {
   const char* label;
   std::vector<OutlinePoint> points;
 };
+
+void PrintTo(const ResampleCase& c, std::ostream* out) { *out << c.label; }
 
 class OutlineResampleTest : public ::testing::TestWithParam<ResampleCase> {};
 

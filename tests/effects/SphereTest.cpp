@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct HueCase {
   float hue, saturation, value;
   Rgb3 expected;
 };
+
+void PrintTo(const HueCase& c, std::ostream* out) { *out << "hsv=" << c.hue << "," << c.saturation << "," << c.value; }
 
 class HueToColorTest : public ::testing::TestWithParam<HueCase> {};
 
@@ -39,6 +42,8 @@ struct AlphaCase {
   float spectrum;
   float alpha;
 };
+
+void PrintTo(const AlphaCase& c, std::ostream* out) { *out << "spectrum=" << c.spectrum; }
 
 class FlakeAlphaTest : public ::testing::TestWithParam<AlphaCase> {};
 
@@ -72,6 +77,8 @@ struct TurnCase {
   float expected[3];  // where (5, 0, 0) and (0, 5, 0) go: first corner only
   float start[3];
 };
+
+void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.label; }
 
 class FlakeTurnTest : public ::testing::TestWithParam<TurnCase> {};
 
