@@ -6,12 +6,14 @@
 #include "effects/Puke.h"
 #include "effects/beats.h"
 #include "effects/color.h"
+#include "effects/death.h"
 #include "effects/dots.h"
 #include "effects/layer.h"
 #include "effects/origami.h"
 #include "effects/pic.h"
 #include "effects/piczoom.h"
 #include "effects/shapes.h"
+#include "effects/sphere.h"
 #include "effects/tremblote.h"
 #include "effects/tunel.h"
 #include "engine/MoteurEffect.h"
@@ -35,9 +37,9 @@ std::vector<std::unique_ptr<Effect>> CreateEffects() {
   Add<BeatsEffect>(effects);  // 2 beats
   Add<ColorEffect>(effects);  // 3 color
   Add<PiczoomEffect>(effects);  // 4 piczoom
-  // 5 death
+  Add<DeathEffect>(effects);  // 5 death
   Add<TunelEffect>(effects);  // 6 tunel
-  // 7 sphere
+  Add<SphereEffect>(effects);  // 7 sphere
   Add<PukeEffect>(effects);  // 8 Puke
   Add<ShapesEffect>(effects);  // 9 shapes
   Add<OrigamiEffect>(effects);  // 10 origami
