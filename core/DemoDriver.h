@@ -29,5 +29,7 @@ void PlayTimeline(GLWindow& window);
 // Calls Free on every registered effect in registry order.
 void FreeEffects();
 
-// The whole run; returns the process exit status.
-int DemoMain(const char* commandLine);
+// The whole run with the command line's options (core/CommandLine.h);
+// returns the process exit status.
+struct DemoOptions;
+int DemoMain(const DemoOptions& options);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "display/Launcher.h"
 #include "display/Screenshot.h"
 #include "platform/PlatformWindow.h"
 
@@ -16,10 +17,13 @@ GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice
   currentWindow = this;
   title = windowTitle;
   screenshotsEnabled = screenshots;
-  // Without a launcher the choice is the launcher's own default: fullscreen, 32 bits.
-  DisplayChoice chosen = choice ? *choice : DisplayChoice();
-  fullscreen = chosen.fullscreen;
-  colorDepth = chosen.colorDepth;
+  if (choice) {
+    fullscreen = choice->fullscreen;
+    colorDepth = choice->colorDepth;
+  } else if (!RunLauncher(title, &fullscreen, &colorDepth)) {
+    quit = 1;  // cancelled: no display
+    return;
+  }
 
   PlatformStatus status = PlatformStatus::Ok;
   platform_ = OpenPlatformWindow(title, width, height, &status);
