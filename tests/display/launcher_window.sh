@@ -24,14 +24,25 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$dir/out.txt"; echo "--- stder
 # window) and leaves the exit status in $status.
 run_launcher() {
   name="$1"; shift
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     xdotool mousemove 0 0
     (cd "$dir/demo" && exec env SDL_AUDIODRIVER=dummy PATH="$dir/path:$PATH" Q2_MAKERS_URL="https://example.org/makers" \
-       timeout 60 "$bin/quillotrope2" > "$dir/out.txt" 2> "$dir/err.txt") &
+       timeout 30 "$bin/quillotrope2" > "$dir/out.txt" 2> "$dir/err.txt") &
     pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillotrope 2$' | head -1) || window=""
+    # Polled, and only a window of the backdrop's size counts: windows come
+    # and go while the demo starts (and a search fails when one goes while
+    # it looks), and the display window has the same name.
+    window=""
+    for wait in $(seq 100); do
+      for candidate in $(xdotool search --onlyvisible --name '^Quillotrope 2$' 2> /dev/null); do
+        geometry=$(xdotool getwindowgeometry "$candidate" 2> /dev/null) || continue
+        echo "$geometry" | grep -q "Geometry: 480x300" && window=$candidate && break
+      done
+      [ -n "$window" ] && break
+      kill -0 "$pid" 2> /dev/null || break
+      sleep 0.2
+    done
     if [ -n "$window" ]; then
-      geometry=$(xdotool getwindowgeometry "$window")
       for step in "$@"; do
         # shellcheck disable=SC2046
         xdotool $(echo "$step" | sed "s/WINDOW/$window/")
@@ -41,7 +52,7 @@ run_launcher() {
     status=0
     wait "$pid" || status=$?
     # A loaded X server now and then refuses a connection: try again.
-    if grep -q "no display" "$dir/err.txt" && [ "$attempt" -lt 3 ]; then sleep 1; continue; fi
+    if grep -q "no display\|launcher: not shown" "$dir/err.txt" && [ "$attempt" -lt 5 ]; then sleep 2; continue; fi
     [ -n "$window" ] || fail "$name: no launcher window"
     echo "$name: status $status"
     return
@@ -70,7 +81,6 @@ click="click 1"
 run_launcher "start with both boxes unticked" "$box1" "$click" "$box2" "$click" "$start" "$click"
 expect_display "start unticked" "Display in a window, 16 bits"
 echo "$geometry" | grep -q "Position: 272,234" || fail "launcher not centred: $geometry"
-echo "$geometry" | grep -q "Geometry: 480x300" || fail "launcher size: $geometry"
 
 run_launcher "start as it comes" "$start" "$click"
 expect_display "start" "Display fullscreen, 32 bits"
@@ -78,7 +88,9 @@ expect_display "start" "Display fullscreen, 32 bits"
 run_launcher "cancel" "$box1" "$click" "$cancel" "$click"
 expect_no_display "cancel"
 
-run_launcher "escape" "$box2" "key Escape"
+# Keys go to the focused window: without a window manager nobody else
+# gives it the focus.
+run_launcher "escape" "$box2" "windowfocus --sync WINDOW" "key Escape"
 expect_no_display "escape"
 
 rm -f "$dir/opened.txt"
