@@ -1,14 +1,20 @@
 #include "app/DemoMain.h"
 
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "core/DemoDriver.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
 
-int DemoMain(const char* commandLine) {
-  StartOffset = ParseStartOffset(commandLine);
+int DemoMain(const DemoOptions& options) {
+  StartOffset = options.startOffset;
 
-  GLWindow window("Quillotrope 2", 1);
+  GLWindow window("Quillotrope 2", 1, options.showLauncher ? nullptr : &options.display);
   if (window.quit) return window.failed ? 1 : 0;
+  // What the launcher or the options chose, for whoever runs the demo.
+  std::printf("Display %s, %d bits\n", window.fullscreen ? "fullscreen" : "in a window", window.colorDepth);
+  std::fflush(stdout);
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
   LoadScript();

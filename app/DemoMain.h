@@ -10,6 +10,8 @@
 // effect.
 std::vector<std::unique_ptr<Effect>> CreateEffects();
 
-// The whole run: window, effects, script, loading, playback, shutdown;
-// returns the process exit status.
-int DemoMain(const char* commandLine);
+// The whole run with the command line's options (app/CommandLine.h): window
+// (after the launcher unless the options skip it), effects, script, loading,
+// playback, shutdown; returns the process exit status.
+struct DemoOptions;
+int DemoMain(const DemoOptions& options);

@@ -1,13 +1,3 @@
-#include <string>
+#include "app/CommandLine.h"
 
-#include "app/DemoMain.h"
-
-int main(int argc, char** argv) {
-  // The command line without the program's name.
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  return DemoMain(argc > 1 ? commandLine.c_str() : nullptr);
-}
+int main(int argc, char** argv) { return DemoCommand(argc - 1, argv + 1); }

@@ -3,16 +3,24 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "display/Launcher.h"
 #include "display/Screenshot.h"
 #include "platform/PlatformWindow.h"
 
 GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice* choice) {
   title = windowTitle;
   screenshotsEnabled = screenshots;
-  // Without a launcher the choice is the launcher's own default: fullscreen, 32 bits.
-  DisplayChoice chosen = choice ? *choice : DisplayChoice();
-  fullscreen = chosen.fullscreen;
-  colorDepth = chosen.colorDepth;
+  if (choice) {
+    fullscreen = choice->fullscreen;
+    colorDepth = choice->colorDepth;
+  } else {
+    int launcherFullscreen = 1;
+    if (!RunLauncher(title, &launcherFullscreen, &colorDepth)) {
+      quit = true;  // cancelled: no display
+      return;
+    }
+    fullscreen = launcherFullscreen != 0;
+  }
 
   PlatformStatus status = PlatformStatus::Ok;
   platform_ = OpenPlatformWindow(title, width, height, &status);

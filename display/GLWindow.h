@@ -14,7 +14,9 @@ struct DisplayChoice {
 
 class GLWindow {
  public:
-  // With a choice given the launcher is skipped and the choice taken as is.
+  // Without a choice the launcher (display/Launcher.h) asks the user first;
+  // when it is cancelled quit is set and no display opens. With a choice
+  // given the launcher is skipped and the choice taken as is.
   GLWindow(const char* title, int screenshotsEnabled, const DisplayChoice* choice = nullptr);
   ~GLWindow();
   GLWindow(const GLWindow&) = delete;

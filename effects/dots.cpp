@@ -28,7 +28,7 @@ constexpr float kHalfSide = 0.1f;
 Image* picture = nullptr;
 bool loaded = false;
 bool missingReported = false;
-Flake flakes[kDotsFlakeCount];
+SnowFlake flakes[kDotsFlakeCount];
 
 // The flakes' squares as DotsPlaceFlakes leaves them, for one draw call.
 float corners[kDotsFlakeCount][4][3];
@@ -48,10 +48,10 @@ float Sway() { return std::fmod(S() * 100, 10.0f) - 5; }
 
 }  // namespace
 
-Flake* DotsFlakes() { return flakes; }
+SnowFlake* DotsFlakes() { return flakes; }
 
 void DotsCreateFlakes() {
-  for (Flake& f : flakes) {
+  for (SnowFlake& f : flakes) {
     f.x = S() * 10;
     f.y = S() * 10;
     f.z = S() * 10;
@@ -69,7 +69,7 @@ void DotsCreateFlakes() {
 
 void DotsPlaceFlakes(float p, const float m[16]) {
   for (int i = 0; i < kDotsFlakeCount; ++i) {
-    Flake& f = flakes[i];
+    SnowFlake& f = flakes[i];
     float a = p * f.speed * 1000;
     f.y = kTop - std::fmod(a, kFallRange);
     f.x = f.swayX + static_cast<float>(std::sin(static_cast<double>(a + f.swayX)));

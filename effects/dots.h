@@ -9,7 +9,7 @@
 
 constexpr int kDotsFlakeCount = 888;
 
-struct Flake {
+struct SnowFlake {
   float x, y, z;  // recomputed every frame
   float swayX;
   float speed;
@@ -17,7 +17,7 @@ struct Flake {
 };
 
 // The flakes, shared by every dots event.
-Flake* DotsFlakes();
+SnowFlake* DotsFlakes();
 
 // Creates the flakes from the generator's current sequence.
 void DotsCreateFlakes();

@@ -24,7 +24,7 @@ constexpr float kHueTurns = 10;        // hue cycles per event
 constexpr float kOverlayHueShift = 50;
 constexpr float kEyeDistance = 4;
 
-std::vector<Flake> flakes;
+std::vector<SphereFlake> flakes;
 float spectrum[kSphereSpectrumSize] = {};
 Image* picture = nullptr;
 bool pictureLoaded = false;
@@ -71,8 +71,8 @@ Rgb3 HueToColor(float hue, float saturation, float value) {
   }
 }
 
-Flake MakeFlake() {
-  Flake flake;
+SphereFlake MakeFlake() {
+  SphereFlake flake;
   RandomDirection(flake.corner[0]);
   for (int k = 1; k < 3; ++k) {
     for (int c = 0; c < 3; ++c) flake.corner[k][c] = flake.corner[0][c] + kCornerSpread * RandomUnit();
@@ -86,14 +86,14 @@ Flake MakeFlake() {
 
 float FlakeAlpha(float spectrumValue) { return kSilentAlpha - kSpectrumFade * spectrumValue; }
 
-int TurnFlakes(const Flake* list, int count, float h, const float* levels, float* outVertices, float* outColors) {
+int TurnFlakes(const SphereFlake* list, int count, float h, const float* levels, float* outVertices, float* outColors) {
   float turn = kTurnRate * h;
   int written = 0;
   for (int k = 0; k < count; ++k) {
     float alpha = FlakeAlpha(levels[k % kSphereSpectrumSize]);
     if (alpha <= 0) continue;
     written += 3;
-    const Flake& flake = list[k];
+    const SphereFlake& flake = list[k];
     // M = Rx(a1) · Ry(-a2) · Rz(a3).
     float a1 = turn * flake.axis[0], a2 = -turn * flake.axis[1], a3 = turn * flake.axis[2];
     float cx = std::cos(a1), sx = std::sin(a1);
@@ -115,7 +115,7 @@ int TurnFlakes(const Flake* list, int count, float h, const float* levels, float
   return written;
 }
 
-const Flake* SphereFlakes() { return flakes.empty() ? nullptr : flakes.data(); }
+const SphereFlake* SphereFlakes() { return flakes.empty() ? nullptr : flakes.data(); }
 
 void SphereEffect::Init() {
   RegisterEffect(this);

@@ -15,7 +15,7 @@ constexpr int kSphereSpectrumSize = 256;
 constexpr int kFlakeVertices = 3 * kFlakeCount;
 
 // One triangle on the sphere of radius 5 and the unit axis of its turning.
-struct Flake {
+struct SphereFlake {
   float corner[3][3];
   float axis[3];
 };
@@ -28,7 +28,7 @@ struct Rgb3 {
 Rgb3 HueToColor(float hue, float saturation, float value);
 
 // A new flake from nine Rand() draws per point set, in the drawing order.
-Flake MakeFlake();
+SphereFlake MakeFlake();
 
 // The flake alpha for a spectrum value: 0.7 when silent, 0 or below at
 // 0.7 / 800 and up.
@@ -39,10 +39,10 @@ float FlakeAlpha(float spectrumValue);
 // the alpha from spectrum[k mod kSphereSpectrumSize]. A flake whose alpha
 // is 0 or below would leave every pixel as it is and is left out; returns
 // the number of vertices written.
-int TurnFlakes(const Flake* flakes, int count, float h, const float* spectrum, float* vertices, float* colors);
+int TurnFlakes(const SphereFlake* flakes, int count, float h, const float* spectrum, float* vertices, float* colors);
 
 // The flakes built by Load (empty before).
-const Flake* SphereFlakes();
+const SphereFlake* SphereFlakes();
 
 class SphereEffect : public Effect {
  public:

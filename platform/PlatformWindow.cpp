@@ -13,14 +13,15 @@ struct PlatformWindow {
   bool fullscreen = false;
 };
 
+bool IsInvisibleDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 namespace {
 
 // SDL falls back to a driver that draws nowhere when there is no display.
 // The demo must not play invisibly, so such a driver is only accepted when
 // it was asked for by name (tests and tools do that).
-bool IsInvisibleDriver(const char* driver) {
-  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
 
 bool InvisibleDriverWasRequested(const char* driver) {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");

@@ -15,6 +15,9 @@ enum class PlatformStatus {
   RenderingContext,  // no OpenGL context could be made current
 };
 
+// SDL's video drivers that draw nowhere a user could see ("offscreen", "dummy").
+bool IsInvisibleDriver(const char* driver);
+
 // Starts the video subsystem and creates the hidden window at (0, 0).
 // On failure returns null and says why in *status.
 PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, PlatformStatus* status);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # End to end: the default content packed into okra_rulez.rar, no data/
-# folder, played from 62.5 s to its end. The demo must recognise every
-# command of the timeline and end by itself with status 0.
+# folder, played from 62.5 s to its end without the launcher. The demo must
+# recognise every command of the timeline and end by itself with status 0.
 #   play_default_content.sh BIN_DIR SOURCE_DIR
 set -e
 bin="$1"; source="$2"
@@ -14,7 +14,7 @@ rm -rf "$dir/data"
 cd "$dir"
 # A loaded X server now and then refuses a connection: try the window again.
 for attempt in 1 2 3; do
-  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" 62500 > effects.txt 2> errors.txt; then break; fi
+  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher 62500 > effects.txt 2> errors.txt; then break; fi
   cat errors.txt >&2
   grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
   sleep 1

@@ -41,7 +41,7 @@ BENCHMARK(BM_DeathBands)->Unit(benchmark::kMicrosecond);
 
 void BM_SphereTurnFlakes(benchmark::State& state) {
   Srand(1);
-  std::vector<Flake> flakes;
+  std::vector<SphereFlake> flakes;
   for (int k = 0; k < kFlakeCount; ++k) flakes.push_back(MakeFlake());
   std::vector<float> spectrum(kSphereSpectrumSize, 0.0001f);
   std::vector<float> vertices(3 * kFlakeVertices), colors(4 * kFlakeVertices);

@@ -32,7 +32,7 @@ TEST(DotsFlakes, StartPositionsFromTheGeneratorSequence) {
   DotsCreateFlakes();
   ReferenceDraws d(2024);
   for (int i = 0; i < 3; ++i) {
-    const Flake& f = DotsFlakes()[i];
+    const SnowFlake& f = DotsFlakes()[i];
     EXPECT_NEAR(f.x, d.S() * 10, 1e-4) << i;
     EXPECT_NEAR(f.y, d.S() * 10, 1e-4) << i;
     EXPECT_NEAR(f.z, d.S() * 10, 1e-4) << i;
@@ -41,7 +41,7 @@ TEST(DotsFlakes, StartPositionsFromTheGeneratorSequence) {
     EXPECT_NEAR(f.swayZ, std::fmod(d.S() * 100, 10.0f) - 5, 1e-3) << i;
   }
   for (int i = 0; i < kDotsFlakeCount; ++i) {
-    const Flake& f = DotsFlakes()[i];
+    const SnowFlake& f = DotsFlakes()[i];
     ASSERT_TRUE(f.swayX >= -15 && f.swayX <= 5 && f.swayZ >= -15 && f.swayZ <= 5) << i;
     ASSERT_TRUE(f.speed >= 0 && f.speed <= 0.3f) << i;
   }
@@ -62,7 +62,7 @@ TEST_P(DotsPlaceTest, FallAndSway) {
   const PlaceCase& c = GetParam();
   Srand(1);
   DotsCreateFlakes();
-  Flake& f = DotsFlakes()[7];
+  SnowFlake& f = DotsFlakes()[7];
   f.speed = c.speed;
   f.swayX = 1.5f;
   f.swayZ = -2;
@@ -120,9 +120,9 @@ TEST_F(DotsRenderTest, WashThenDarkFlakes) {
   ASSERT_TRUE(WriteTestJpeg("data/neige.jpg", 16, 16, 3, SolidRgb(255, 255, 255)));
   EffectEvent* event = AddAndLoad();
   // Every flake but one is moved out of sight, behind the viewer.
-  Flake* flakes = DotsFlakes();
+  SnowFlake* flakes = DotsFlakes();
   for (int i = 1; i < kDotsFlakeCount; ++i) flakes[i].swayZ = 30;
-  flakes[0] = Flake{0, 0, 0, 1, 0.025f, 2};
+  flakes[0] = SnowFlake{0, 0, 0, 1, 0.025f, 2};
   RenderOn(255, 4000, event);
   float a = 0.4f * 0.025f * 1000;  // fallen half-way: about 10
   int sx, sy;
@@ -145,7 +145,7 @@ TEST_F(DotsRenderTest, WashThenDarkFlakes) {
 TEST_F(DotsRenderTest, LoadRunsOnceForAllEvents) {
   ASSERT_TRUE(WriteTestJpeg("data/neige.jpg", 16, 16, 3, SolidRgb(255, 255, 255)));
   AddAndLoad();
-  Flake first = DotsFlakes()[0];
+  SnowFlake first = DotsFlakes()[0];
   Rand();
   EXPECT_GE(dots.Load(), 1.0f);
   EXPECT_EQ(DotsFlakes()[0].swayX, first.swayX);

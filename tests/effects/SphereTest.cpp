@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, FlakeAlphaTest,
 TEST(SphereTest, FlakesLieOnTheSphereWithUnitAxes) {
   Srand(3);
   for (int k = 0; k < 200; ++k) {
-    Flake flake = MakeFlake();
+    SphereFlake flake = MakeFlake();
     for (const auto& p : flake.corner) EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), 5, 1e-4);
     EXPECT_NEAR(std::hypot(flake.axis[0], flake.axis[1], flake.axis[2]), 1, 1e-5);
     // The other corners within 0.4 × √3 of direction of the first.
@@ -85,7 +85,7 @@ class FlakeTurnTest : public ::testing::TestWithParam<TurnCase> {};
 // 30 h = π/2: a quarter turn about each axis alone.
 TEST_P(FlakeTurnTest, QuarterTurns) {
   const TurnCase& c = GetParam();
-  Flake flake{};
+  SphereFlake flake{};
   for (int i = 0; i < 3; ++i) {
     flake.axis[i] = c.axis[i];
     for (int k = 0; k < 3; ++k) flake.corner[k][i] = c.start[i];
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Axes, FlakeTurnTest,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SphereTest, FlakeAlphaComesFromItsSpectrumBinAndSilentFlakesAreLeftOut) {
-  std::vector<Flake> flakes(300, Flake{});
+  std::vector<SphereFlake> flakes(300, SphereFlake{});
   for (int k = 0; k < 300; ++k) flakes[k].corner[0][0] = static_cast<float>(k);  // tells them apart
   float spectrum[kSphereSpectrumSize] = {};
   spectrum[3] = 0.0004375f;  // flakes 3 and 259 at half

@@ -1,0 +1,53 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+
+#include "app/DemoMain.h"
+#include "core/Timeline.h"
+
+const char kDemoUsage[] =
+    "usage: quillotrope2 [--no-launcher] [--window] [START_MS]\n"
+    "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
+    "  START_MS       begin the timeline this many milliseconds in (default 0)\n"
+    "  --no-launcher  skip the launcher: fullscreen at 32 bits\n"
+    "  --window       skip the launcher: the display in a window, 32 bits\n"
+    "  --help         this text\n"
+    "Keys: Escape quits, Alt+Enter switches fullscreen and window, Space writes\n"
+    "a screenshot. The launcher's web button opens Q2_MAKERS_URL when set.\n";
+
+bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, std::string* error) {
+  std::string startTime;  // every other argument, joined as one command line
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--no-launcher") {
+      options->showLauncher = false;
+    } else if (arg == "--window") {
+      options->showLauncher = false;
+      options->display.fullscreen = 0;
+    } else if (arg.rfind("--", 0) == 0) {
+      *error = "unknown option " + arg;
+      return false;
+    } else {
+      if (!startTime.empty()) startTime += ' ';
+      startTime += arg;
+    }
+  }
+  options->startOffset = ParseStartOffset(startTime.empty() ? nullptr : startTime.c_str());
+  return true;
+}
+
+int DemoCommand(int argc, const char* const* argv) {
+  DemoOptions options;
+  std::string error;
+  if (!ParseDemoOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "quillotrope2: %s\n%s", error.c_str(), kDemoUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kDemoUsage, stdout);
+    return 0;
+  }
+  return DemoMain(options);
+}

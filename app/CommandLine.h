@@ -1,0 +1,27 @@
+#pragma once
+// The demo's command line: a start time in milliseconds (a bare number, read
+// like atoi, as it always was) and options for people who run the demo
+// often:
+//   --no-launcher  skip the launcher and take its defaults (fullscreen, 32 bits)
+//   --window       skip the launcher and open the display in a window (32 bits)
+//   --help, -h     say so
+#include <string>
+
+#include "display/GLWindow.h"
+
+struct DemoOptions {
+  int startOffset = 0;
+  bool showLauncher = true;
+  DisplayChoice display;  // used when the launcher is skipped
+  bool help = false;
+};
+
+extern const char kDemoUsage[];
+
+// Reads the arguments after the program's name. False, with a message in
+// *error, for an option it does not know.
+bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, std::string* error);
+
+// The whole program: reads the arguments, answers --help or a mistake, else
+// runs the demo. Returns the process exit status.
+int DemoCommand(int argc, const char* const* argv);

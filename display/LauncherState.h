@@ -1,0 +1,108 @@
+#pragma once
+// The launcher's logic without its window: the two check boxes and three
+// buttons over the backdrop, how they answer the mouse, what the launcher
+// returns, the white sparkles and the pace of their animation. The window
+// (display/Launcher.cpp) feeds it events; the tests feed it by hand.
+#include <vector>
+
+class Image;
+
+// The control pictures, by index into Launcher::pictures.
+constexpr int kLauncherPictureCount = 10;
+extern const char* const kLauncherPictureNames[kLauncherPictureCount];
+extern const char kLauncherBackdropName[];
+
+// Check-box states: the index of the picture shown.
+enum LauncherCheckState : int {
+  kCheckOn = 0,
+  kCheckOnHover = 1,
+  kCheckOff = 2,
+  kCheckOffHover = 3,
+};
+
+// What pressing a button does.
+enum LauncherAction : int {
+  kActionCancel = 21,
+  kActionStart = 666,
+  kActionMakersPage = 1664,  // cancel, then open the makers' web page
+};
+
+struct LauncherCheckBox {
+  int x, y;
+  int state;  // LauncherCheckState
+  int hover;  // the mouse was over it at the last move
+};
+
+// Button i shows picture 4 + 2 i + state (state 1: under the mouse).
+struct LauncherButton {
+  int x, y;
+  int state;
+  int hover;
+  int action;  // LauncherAction
+};
+
+struct Sparkle {
+  float x, y;
+  float speed;  // pixels per animation step, 0 to 2
+};
+
+constexpr int kLauncherCheckBoxCount = 2;
+constexpr int kLauncherButtonCount = 3;
+constexpr int kSparkleCount = 300;
+constexpr int kAnimationStepMs = 32;
+
+struct Launcher {
+  // Check box 0: fullscreen; 1: 32-bit colour (else 16). Buttons: start,
+  // cancel, the makers' page. Positions are backdrop pixels from its top left.
+  LauncherCheckBox checkBoxes[kLauncherCheckBoxCount] = {{366, 107, kCheckOn, 0}, {388, 156, kCheckOn, 0}};
+  LauncherButton buttons[kLauncherButtonCount] = {{123, 254, 0, 0, kActionStart},
+                                                  {395, 203, 0, 0, kActionCancel},
+                                                  {398, 268, 0, 0, kActionMakersPage}};
+  // Not owned; null where a picture is missing (that control is neither
+  // drawn nor hit).
+  const Image* pictures[kLauncherPictureCount] = {};
+
+  bool start = false;           // the result: start, else cancel
+  bool openMakersPage = false;  // open the makers' page once closed
+  bool closing = false;         // the launcher is to close
+  int mouseX = 0, mouseY = 0;   // where the mouse was last seen moving
+};
+
+// The picture a control shows now, or null.
+const Image* CheckBoxPicture(const Launcher& launcher, int box);
+const Image* ButtonPicture(const Launcher& launcher, int button);
+
+// Hover: a control is under (mx, my) when x <= mx <= x + w and
+// y <= my <= y + h for the size w × h of the picture it shows now (all
+// edges inclusive). Stores the position for the clicks.
+void LauncherMouseMove(Launcher& launcher, int mx, int my);
+
+// A left click, tested at the last stored mouse position: a check box
+// under it toggles only while it shows its hover picture; a button under it
+// closes the launcher with its action.
+void LauncherLeftButtonDown(Launcher& launcher);
+
+// The choices, read from the check boxes (also after a cancel).
+int LauncherFullscreen(const Launcher& launcher);  // 1 or 0
+int LauncherColorDepth(const Launcher& launcher);  // 32 or 16
+
+// The sparkles' start: for each in turn x = Rand() mod width, y = Rand()
+// mod height, speed = (Rand() mod 1337) × (float nearest 1/1337) × 2.
+// Width and height must be positive.
+std::vector<Sparkle> MakeSparkles(int width, int height);
+
+// One step along x; past the right edge (or before the left) it wraps.
+void MoveSparkle(Sparkle& sparkle, int width);
+
+// The sparkle's pixel index (row × width + column) in a width × height
+// picture, kept inside it.
+int SparklePixel(const Sparkle& sparkle, int width, int height);
+
+// The animation's pace: a step is due when more than kAnimationStepMs have
+// passed since the last one; otherwise the caller sleeps *sleepMs (the time
+// passed, at least 1 ms).
+struct AnimationClock {
+  bool started = false;
+  int lastStepMs = 0;
+};
+bool AnimationStepDue(AnimationClock& clock, int nowMs, int* sleepMs);

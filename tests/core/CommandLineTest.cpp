@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+struct OptionsCase {
+  std::vector<const char*> args;
+  bool ok;
+  int startOffset;
+  bool launcher;
+  int fullscreen;
+  bool help;
+};
+
+TEST(CommandLineTest, ReadsTheStartTimeAndTheOptions) {
+  const OptionsCase cases[] = {
+      {{}, true, 0, true, 1, false},
+      {{"30000"}, true, 30000, true, 1, false},
+      {{"-250"}, true, -250, true, 1, false},
+      {{"12abc"}, true, 12, true, 1, false},
+      {{"--no-launcher"}, true, 0, false, 1, false},
+      {{"--window", "62500"}, true, 62500, false, 0, false},
+      {{"62500", "--no-launcher"}, true, 62500, false, 1, false},
+      {{"--help"}, true, 0, true, 1, true},
+      {{"-h"}, true, 0, true, 1, true},
+      {{"--windowed"}, false, 0, true, 1, false},
+      {{"500", "--fullscreen"}, false, 0, true, 1, false},
+  };
+  for (const OptionsCase& c : cases) {
+    std::string joined;
+    for (const char* arg : c.args) joined += std::string(arg) + " ";
+    DemoOptions options;
+    std::string error;
+    bool ok = ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error);
+    ASSERT_EQ(ok, c.ok) << joined;
+    if (!ok) {
+      EXPECT_NE(error.find("--"), std::string::npos) << joined << ": " << error;
+      continue;
+    }
+    EXPECT_EQ(options.startOffset, c.startOffset) << joined;
+    EXPECT_EQ(options.showLauncher, c.launcher) << joined;
+    EXPECT_EQ(options.display.fullscreen, c.fullscreen) << joined;
+    EXPECT_EQ(options.display.colorDepth, 32) << joined;
+    EXPECT_EQ(options.help, c.help) << joined;
+  }
+}
+
+TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
+  const char* help[] = {"--help"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DemoCommand(1, help), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("--no-launcher"), std::string::npos);
+  EXPECT_NE(out.find("--window"), std::string::npos);
+
+  const char* wrong[] = {"--bogus"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DemoCommand(1, wrong), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown option --bogus"), std::string::npos);
+}
+
+}  // namespace
