@@ -227,6 +227,22 @@ TEST(DefaultTimeline, UsesTheSixteenKeywordsAndNothingElse) {
   EXPECT_LE(lastEnd, 135000);
 }
 
+// Every moment has a background on layer 0 (a colour fill or an opaque
+// picture), so that nothing is left over from the frame before.
+TEST(DefaultTimeline, LayerZeroClearsTheScreenAtEveryMoment) {
+  std::vector<Command> commands = ReadTimeline();
+  int end = 0;
+  for (const Command& c : commands) end = std::max(end, c.end);
+  std::vector<bool> covered(static_cast<size_t>(end), false);
+  for (const Command& c : commands) {
+    bool background = c.layer == 0 && (c.keyword == "color" || (c.keyword == "pic" && !c.params.empty() &&
+                                                                 c.params[0] == "no"));
+    if (!background) continue;
+    for (int t = c.start; t < c.end; ++t) covered[static_cast<size_t>(t)] = true;
+  }
+  for (int t = 0; t < end; t += 10) ASSERT_TRUE(covered[static_cast<size_t>(t)]) << "nothing clears the screen at " << t;
+}
+
 TEST(DefaultTimeline, BeatsAreOnTheMusicsBeatGridAndTheLinesEndWithCrLf) {
   std::string text = ReadText(Q2_SOURCE_DIR "/content/script.txt");
   size_t lf = 0, crlf = 0;
