@@ -183,22 +183,33 @@ Picture MakeQuillSilhouette() {
     shaft(s0, &x0, &y0), shaft(s1, &x1, &y1);
     StrokeLine(m, x0, y0, x1, y1, 5 - 3 * s0);
   }
-  // The vanes: barbs leaning towards the tip, longest in the middle, with
-  // a few splits where barbs part.
-  for (int i = 0; i < 260; ++i) {
-    float s = 0.18f + 0.8f * i / 260.0f;
-    if (std::fmod(s * 37, 5.0f) < 0.35f) continue;  // splits
+  // The vanes: curved barbs leaning towards the tip, longest in the middle,
+  // parted in a few places as a real feather's are; wisps of down at the base.
+  for (int i = 0; i < 190; ++i) {
+    float s = 0.12f + 0.86f * i / 190.0f;
     float x, y, xa, ya;
     shaft(s, &x, &y), shaft(s + 0.01f, &xa, &ya);
     float tx = xa - x, ty = ya - y, tl = std::hypot(tx, ty);
     tx /= tl, ty /= tl;
-    float length = 95 * std::sin(kPi * std::pow((s - 0.18f) / 0.8f, 0.7f)) + 6;
+    bool down = s < 0.24f;
+    float f = (s - 0.12f) / 0.86f;  // 0 at the base of the vane, 1 at the tip
+    float profile = (0.35f + 0.65f * Smoothstep(0, 0.25f, f)) * (1 - 0.75f * Smoothstep(0.72f, 1, f));
     for (int side = -1; side <= 1; side += 2) {
+      // Splits: bands where the barbs bend away and leave a gap.
+      float split = std::fmod(s * (side > 0 ? 11.0f : 8.0f) + (side > 0 ? 0.3f : 0.7f), 1.0f);
+      if (split < 0.06f) continue;
+      float bend = split < 0.14f ? 0.5f : 0.0f;
+      float length = (down ? 40 : 70) * profile * (side > 0 ? 1.0f : 0.75f) + 4;
       float nx = -ty * side, ny = tx * side;
-      float lean = 0.55f;
-      float ex = x + (nx + tx * lean) * length * (side > 0 ? 1.0f : 0.8f);
-      float ey = y + (ny + ty * lean) * length * (side > 0 ? 1.0f : 0.8f);
-      StrokeLine(m, x, y, ex, ey, 1.6f, 0.95f);
+      float px = x, py = y;
+      for (int k = 1; k <= 6; ++k) {  // a barb as a short curve
+        float u = k / 6.0f;
+        float lean = 0.6f + 0.6f * u + bend;
+        float qx = x + (nx + tx * lean) * length * u, qy = y + (ny + ty * lean) * length * u;
+        if (down) qx += 6 * std::sin(i * 1.7f + u * 3), qy += 4 * std::cos(i * 2.3f + u * 2);
+        StrokeLine(m, px, py, qx, qy, down ? 0.8f : 1.1f, down ? 0.6f : 0.95f);
+        px = qx, py = qy;
+      }
     }
   }
   // The nib.
