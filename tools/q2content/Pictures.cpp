@@ -100,7 +100,7 @@ Picture MakeLauncherBackdrop(TextWriter& text) {
   FillRect(wells, 384, 152, 415, 183);
   canvas.Paint(Blur(wells, 2), kBlack, 0.6f);
   Mask footer(w, h);
-  text.Draw(footer, "okra 2026 - all data generated", 11, 488, 308, Align::kRight);
+  text.Draw(footer, "okra 2026 - all data generated", 11, 24, 314, Align::kLeft);
   canvas.Paint(footer, Grey(0.45f));
   Grain(canvas, 0.03f, 11);
   return canvas.ToSwappedPicture();
@@ -131,6 +131,7 @@ Picture MakeButton(TextWriter& text, const char* label, int width, int height, b
   for (size_t i = 0; i < frame.v.size(); ++i) frame.v[i] -= inner.v[i];
   canvas.Paint(frame, hover ? kYellow : kOrange);
   int size = height * 2 / 5;
+  while (size > 8 && text.Measure(label, size, 2) > width - 14) --size;
   text.Draw(letters, label, size, width / 2.0f, height / 2 + size * 36 / 100, Align::kCentre, 2);
   canvas.Paint(letters, hover ? kBlack : kOrange);
   return canvas.ToPicture();
