@@ -279,6 +279,21 @@ TEST_F(DefaultContent, MusicIsAStereoTrackOfAbout130Seconds) {
   EXPECT_GT(peak(20, 22), 0.4f);
   EXPECT_LT(peak(0, seconds), 0.95f);
   EXPECT_LT(peak(seconds - 0.5, seconds), 0.1f);
+  // The solid's form changes (the first ones of its first stretch) are hits:
+  // louder just after each time than just before it, on average.
+  auto rms = [&](double from, double to) {
+    double sum = 0;
+    int64_t first = static_cast<int64_t>(from * audio.rate), last = static_cast<int64_t>(to * audio.rate);
+    for (int64_t f = first; f < last; ++f) sum += audio.samples[2 * f] * audio.samples[2 * f];
+    return std::sqrt(sum / static_cast<double>(last - first));
+  };
+  const int formChanges[] = {30833, 31367, 31689, 32655, 32972, 33294, 33819, 34153, 34798, 35137};
+  double before = 0, after = 0;
+  for (int ms : formChanges) {
+    before += rms(ms / 1000.0 - 0.06, ms / 1000.0);
+    after += rms(ms / 1000.0, ms / 1000.0 + 0.06);
+  }
+  EXPECT_GT(after, before * 1.3);
   // The loose folder holds the same files the archive would.
   EXPECT_FALSE(ReadText(dir.path() + "/data/pic_quillter.jpg").empty());
   EXPECT_FALSE(ReadText(dir.path() + "/data/etoile8.dat").empty());
