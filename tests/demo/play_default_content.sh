@@ -1,20 +1,19 @@
 #!/bin/sh
-# End to end: the default content packed into okra_rulez.rar, no data/
-# folder, played from 62.5 s to its end without the launcher. The demo must
-# recognise every command of the timeline and end by itself with status 0.
+# End to end: the release folder that q2content writes (okra_rulez.rar and
+# music.ogg, no data/ folder), played from 120 s to its end without the
+# launcher. The demo must recognise every command of the timeline, meet all
+# sixteen effects, and end by itself with status 0.
 #   play_default_content.sh BIN_DIR SOURCE_DIR
 set -e
 bin="$1"; source="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$bin/q2content" "$dir"
-cp "$source/content/script.txt" "$dir/data/script.txt"
-"$bin/q2pack" create -m5 -C "$dir/data" "$dir/okra_rulez.rar" . > /dev/null
-rm -rf "$dir/data"
+"$bin/q2content" --script "$source/content/script.txt" "$dir"
+test -f "$dir/okra_rulez.rar" && test -f "$dir/music.ogg" && test ! -e "$dir/data"
 cd "$dir"
 # A loaded X server now and then refuses a connection: try the window again.
 for attempt in 1 2 3; do
-  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher 62500 > effects.txt 2> errors.txt; then break; fi
+  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher 120000 > effects.txt 2> errors.txt; then break; fi
   cat errors.txt >&2
   grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
   sleep 1
@@ -24,7 +23,8 @@ recognised=$(grep -c "^Effet " effects.txt)
 if [ "$commands" -ne "$recognised" ]; then
   echo "only $recognised of $commands commands recognised:"; cat effects.txt; exit 1
 fi
-for keyword in music beats pic piczoom color moteur; do
+for keyword in music beats color pic piczoom layer tremblote SlipkornOfADown Puke origami dots \
+               death sphere tunel shapes moteur; do
   grep -qx "Effet $keyword" effects.txt || { echo "no $keyword event"; exit 1; }
 done
 echo "played the default content from the archive"

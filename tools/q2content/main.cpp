@@ -1,63 +1,87 @@
-// q2content: writes the demo's default content into a folder: the pictures
-// and scenes under data/, and the music track beside them.
+// q2content: makes the demo's default content.
+//   q2content [--script FILE] OUTDIR          release folder: OUTDIR/okra_rulez.rar
+//                                             and OUTDIR/music.ogg
+//   q2content [--script FILE] --loose OUTDIR  the same data as loose files under
+//                                             OUTDIR/data/, the music beside it
+//   q2content --outline NAME FILE             one outline file: cercle, etoile3
+//                                             to etoile8 (or circle, star3..star8)
+// The timeline is content/script.txt of the source tree unless --script names
+// another. Every run writes the same bytes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "platform/JpegCodec.h"
-#include "tools/q2content/MusicSynth.h"
-#include "tools/q2content/Pictures.h"
-#include "tools/q2content/Scenes.h"
+#include "tools/q2content/Content.h"
+#include "tools/q2content/Outlines.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Save(const fs::path& folder, const char* name, const Picture& picture) {
-  std::string path = (folder / name).string();
-  if (WriteJpegFile(path.c_str(), picture.pixels.data(), picture.width, picture.height, picture.channels, 90))
-    return true;
-  std::fprintf(stderr, "q2content: cannot write %s\n", path.c_str());
-  return false;
+const char* kUsage =
+    "usage: q2content [--script FILE] [--loose] OUTDIR\n"
+    "       q2content --outline NAME FILE\n"
+    "  OUTDIR gets okra_rulez.rar and music.ogg (with --loose: data/ and music.ogg)\n"
+    "  NAME is cercle or etoile3 ... etoile8\n";
+
+int WriteOutline(const char* name, const char* file) {
+  std::vector<OutlinePoint> points;
+  if (!OutlineByName(name, &points)) {
+    std::fprintf(stderr, "q2content: unknown outline %s\n%s", name, kUsage);
+    return 2;
+  }
+  std::vector<unsigned char> bytes = EncodeOutline(points);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "q2content: cannot write %s\n", file);
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: q2content FOLDER\n  writes FOLDER/data/* and FOLDER/music.wav\n");
+  fs::path script = Q2_DEFAULT_SCRIPT;
+  bool loose = false;
+  const char* outdir = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--outline") == 0 && i + 2 < argc && argc == 4) return WriteOutline(argv[i + 1], argv[i + 2]);
+    if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+      script = argv[++i];
+    } else if (std::strcmp(argv[i], "--loose") == 0) {
+      loose = true;
+    } else if (argv[i][0] != '-' && !outdir) {
+      outdir = argv[i];
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (!outdir) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  fs::path folder = argv[1];
-  fs::path data = folder / "data";
+  fs::path folder = outdir;
   std::error_code error;
-  fs::create_directories(data, error);
+  fs::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "q2content: cannot create %s: %s\n", data.c_str(), error.message().c_str());
+    std::fprintf(stderr, "q2content: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
     return 1;
   }
 
-  bool ok = true;
-  ok &= Save(data, "loading.jpg", MakeLoadingEmblem(256));
-  ok &= Save(data, "loading_titre.jpg", MakeCaption("LOADING", 4));
-  ok &= Save(data, "pic_plasma1.jpg", MakePlasma(0));
-  ok &= Save(data, "pic_plasma2.jpg", MakePlasma(1));
-  ok &= Save(data, "pic_rings.jpg", MakeRings());
-  ok &= Save(data, "pic_title.jpg", MakeCaption("QUILLOTROPE 2", 6));
-  ok &= Save(data, "pic_disc.jpg", MakeSoftDisc(256));
-
-  for (int cameras = 1; cameras <= 3; cameras += 2) {
-    std::string path = (data / ("scene_cubes" + std::to_string(cameras) + ".sc")).string();
-    if (!WriteSceneFile(path, MakeCubeScene(cameras))) {
-      std::fprintf(stderr, "q2content: cannot write %s\n", path.c_str());
-      ok = false;
-    }
-  }
-
-  std::string music = (folder / "music.wav").string();
-  if (!WriteStereoWav(music, SynthesizeTrack(64))) {
-    std::fprintf(stderr, "q2content: cannot write %s\n", music.c_str());
-    ok = false;
+  bool ok = WriteMusicFile(folder / kMusicFileName);
+  if (loose) {
+    ok &= WriteDataFolder(folder / "data", script);
+  } else {
+    // The files are made in a scratch folder, packed, and the folder removed.
+    fs::path scratch = folder / ".q2content-data";
+    fs::remove_all(scratch, error);
+    ok &= WriteDataFolder(scratch, script) && PackFolder(scratch, folder / kArchiveFileName);
+    fs::remove_all(scratch, error);
   }
   return ok ? 0 : 1;
 }
