@@ -302,7 +302,16 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     lastDistance_ = distance;
     lastLength_ = length;
     remaining -= length;
-    if (distance > w && distance > windowUsed_ + ((w - flushed) & kWindowMask)) {
+    uint64_t written = windowUsed_ + ((w - flushed) & kWindowMask);
+    if (distance == 0 && written < kWindowSize) {
+      // A zero distance copies each slot onto itself, and the slots not
+      // written since the reset read as zeros (w == written here).
+      uint32_t zeros = std::min<uint64_t>(length, kWindowSize - written);
+      std::memset(window + w, 0, zeros);
+      w = (w + length) & kWindowMask;
+      return;
+    }
+    if (distance > w && distance > written) {
       // The match reaches back before the first byte since the window was
       // reset, where the window holds zeros: it has not wrapped yet, so
       // those source bytes are the D - W bytes at the window's end.
