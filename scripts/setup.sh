@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES="cmake g++ make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev xvfb xauth"
+  libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils xvfb xauth"
 
 missing=""
 for package in $PACKAGES; do
