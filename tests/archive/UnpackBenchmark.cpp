@@ -7,14 +7,16 @@
 // Unpacking: each member of a plain archive packed with -m5, against zlib's
 // inflate and libdeflate's decompressor of the same files compressed at
 // level 9. Packing: the mixed set as one solid archive with -m5, against the
-// sizes and the time of `gzip -9`, `zstd -19` and `xz -9` run on the files
+// sizes and the processor time of `gzip -9`, `zstd -19` and `xz -9` run on the files
 // one after another in one stream. After the table a summary gives the
 // ratios that matter.
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,9 +170,16 @@ ExternalResult RunCompressor(const std::string& command) {
   }
   fs::path output = input.string() + ".out";
   std::string line = command + " < '" + input.string() + "' > '" + output.string() + "' 2>/dev/null";
-  auto start = std::chrono::steady_clock::now();
+  // Processor time of the compressor, as the benchmarks measure theirs.
+  auto childSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  double before = childSeconds();
   int status = std::system(line.c_str());
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = childSeconds() - before;
   ExternalResult result;
   std::error_code error;
   if (status == 0) result = {size_t(fs::file_size(output, error)), seconds};
@@ -223,7 +232,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       std::string name = run.benchmark_name();
       name = name.substr(0, name.find("/iterations:"));
-      seconds_[name] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+      seconds_[name] = run.GetAdjustedCPUTime() / 1e3;  // reported in ms; processor time, as other work may share the machine
       for (const auto& [key, counter] : run.counters) counters_[name + " " + key] = counter.value;
     }
   }
