@@ -384,19 +384,38 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     }
     topUp();
     if (audio) {
-      uint32_t delta = decode(audioCode_[currentChannel_]);
-      if (delta == kAudioNewTablesSymbol) {
+      // A run of audio bytes with the channels' state in locals, as the
+      // window's byte stores could alias the members; stops where a check
+      // is due or new tables follow.
+      AudioChannel channels[kMaxChannels];
+      std::memcpy(channels, audioChannel_, sizeof channels);
+      int32_t channelDelta = channelDelta_;
+      int current = currentChannel_;
+      const int channelCount = channels_;
+      bool newTables = false;
+      for (;;) {
+        topUp();
+        uint32_t delta = decode(audioCode_[current]);
+        if (delta == kAudioNewTablesSymbol) {
+          newTables = true;
+          break;
+        }
+        AudioChannel& channel = channels[current];
+        uint32_t predicted = channel.Predict(channelDelta);
+        window[w] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta));
+        w = (w + 1) & kWindowMask;
+        if (++current == channelCount) current = 0;
+        --remaining;
+        if (remaining < floor || next > fastNext) break;
+      }
+      std::memcpy(audioChannel_, channels, sizeof channels);
+      channelDelta_ = channelDelta;
+      currentChannel_ = current;
+      if (newTables) {
         store();
         if (!ReadCodeTables()) return UnpackResult::kCorrupt;
         load();
-        continue;
       }
-      AudioChannel& channel = audioChannel_[currentChannel_];
-      uint32_t predicted = channel.Predict(channelDelta_);
-      window[w] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta_));
-      w = (w + 1) & kWindowMask;
-      if (++currentChannel_ == channels_) currentChannel_ = 0;
-      --remaining;
       continue;
     }
 
