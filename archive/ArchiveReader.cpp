@@ -205,7 +205,8 @@ bool ProcessMember(Reader& r, OutputBuffer* output) {
         ArchiveLog(kLogOutputMemory, "can't allocate memory for the file decompression");
         return false;
       case UnpackResult::kCorrupt:
-        ArchiveLog(kLogCrcError, "CRC32 error - file couldn't be decompressed correctly!");
+        // Only the member asked for is checked; another one just stops.
+        if (output) ArchiveLog(kLogCrcError, "CRC32 error - file couldn't be decompressed correctly!");
         return false;
     }
   }
@@ -253,7 +254,10 @@ bool Search(Reader& r, const char* wanted, OutputBuffer& output) {
         return false;
       }
     }
-    if ((r.solid || found) && !ProcessMember(r, found ? &output : nullptr)) return false;
+    // In a solid archive the members before the wanted one are unpacked for
+    // the state they leave; one that fails is not checked, and a later
+    // member that starts afresh still extracts.
+    if ((r.solid || found) && !ProcessMember(r, found ? &output : nullptr) && found) return false;
     if (!r.source->Seek(r.header.nextBlock)) return false;
     if (found) return true;
   }

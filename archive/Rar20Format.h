@@ -3,6 +3,7 @@
 // symbol alphabets, the length and distance slot tables, canonical Huffman
 // decode tables and the multimedia (audio) predictor.
 #include <cstdint>
+#include <cstring>
 
 namespace rar20 {
 
@@ -76,7 +77,7 @@ struct AudioChannel {
   int32_t K1, K2, K3, K4, K5;
   int32_t D1, D2, D3, D4;
   int32_t lastDelta;
-  uint32_t dif[11];
+  uint32_t dif[12];  // the error sums of the eleven filters; the twelfth stays 0
   uint32_t byteCount;
   int32_t lastChar;
 
@@ -96,17 +97,7 @@ struct AudioChannel {
   inline uint32_t Apply(uint32_t predicted, uint32_t delta, int32_t& channelDelta) {
     int32_t c = static_cast<int32_t>(predicted) - static_cast<int32_t>(delta);
     int32_t e = static_cast<int8_t>(static_cast<uint8_t>(delta)) * 8;
-    dif[0] += Abs(e);
-    dif[1] += Abs(e - D1);
-    dif[2] += Abs(e + D1);
-    dif[3] += Abs(e - D2);
-    dif[4] += Abs(e + D2);
-    dif[5] += Abs(e - D3);
-    dif[6] += Abs(e + D3);
-    dif[7] += Abs(e - D4);
-    dif[8] += Abs(e + D4);
-    dif[9] += Abs(e - channelDelta);
-    dif[10] += Abs(e + channelDelta);
+    AddErrors(e, channelDelta);
     lastDelta = channelDelta = static_cast<int8_t>(static_cast<uint8_t>(c - lastChar));
     lastChar = c;
     if ((byteCount & 31) == 0) Adapt();
@@ -114,7 +105,22 @@ struct AudioChannel {
   }
 
  private:
-  static inline uint32_t Abs(int32_t v) { return static_cast<uint32_t>(v < 0 ? -v : v); }
+  // dif[i] += |e - v[i]| for v = 0, D1, -D1, D2, -D2, D3, -D3, D4, -D4,
+  // channelDelta, -channelDelta: four sums at a time (the values stay far
+  // below the 32-bit limits, so signed lanes do).
+  inline void AddErrors(int32_t e, int32_t channelDelta) {
+    typedef int32_t Lanes __attribute__((vector_size(16)));
+    const Lanes values[3] = {{0, D1, -D1, D2}, {-D2, D3, -D3, D4}, {-D4, channelDelta, -channelDelta, e}};
+    const Lanes errors = {e, e, e, e};
+    for (int i = 0; i < 3; ++i) {
+      Lanes x = errors - values[i];
+      Lanes sign = x >> 31;
+      Lanes sums;
+      std::memcpy(&sums, dif + 4 * i, sizeof sums);
+      sums += (x ^ sign) - sign;
+      std::memcpy(dif + 4 * i, &sums, sizeof sums);
+    }
+  }
   void Adapt();
 };
 

@@ -54,9 +54,22 @@ Unpacker::Unpacker() {
   std::memset(audioChannel_, 0, sizeof audioChannel_);
 }
 
-Unpacker::~Unpacker() { std::free(window_); }
+namespace {
+// The window of the last unpacker, kept for the next one: every data file
+// is extracted by a call of its own, and a fresh 1 MiB allocation costs
+// each of them the page faults of the window's pages again. Its bytes carry
+// nothing over (a new unpacker counts the whole window as zeros).
+unsigned char* spareWindow = nullptr;
+}  // namespace
+
+Unpacker::~Unpacker() {
+  if (!window_) return;
+  std::free(spareWindow);
+  spareWindow = window_;
+}
 
 bool Unpacker::Allocate() {
+  if (!window_) std::swap(window_, spareWindow);
   if (!window_) window_ = static_cast<unsigned char*>(std::malloc(kWindowSize));
   windowUsed_ = 0;
   return window_ != nullptr;
@@ -222,8 +235,8 @@ bool Unpacker::Flush(bool audioMode, bool final) {
 // The decoding loop. The bit position, the write position and the flushed
 // position live in locals (the window's byte stores could alias members)
 // and go back to the members around every call that uses them. Bits are
-// taken from a 64-bit accumulator, most significant first, topped up four
-// bytes at a time so that its loads do not wait for the symbols decoded.
+// taken from a 64-bit accumulator, most significant first, topped up
+// without a branch before each code.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // With BMI2 the variable shifts of the bit accumulator take one cycle.
 __attribute__((target_clones("bmi2", "default")))
@@ -253,9 +266,11 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     next = input_ + (position >> 3);
     uint64_t x;
     std::memcpy(&x, next, 8);
+    // The low byte of the load counts as not yet taken, so that `available`
+    // stays below 64 for the shift in topUp.
     buffer = __builtin_bswap64(x) << (position & 7);
-    available = 64 - (position & 7);
-    next += 8;
+    available = 56 - (position & 7);
+    next += 7;
     int64_t fastBits = std::min<int64_t>(int64_t(kInputSize - 29) * 8 - 1, topBits);
     fastNext = input_ + std::max<int64_t>(fastBits, 0) / 8;
     int64_t free = flushed == w ? int64_t(kWindowSize) : int64_t((flushed - w) & kWindowMask);
@@ -267,14 +282,15 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     inBit_ = int(position & 7);
     writePos_ = w;
   };
+  // Tops the accumulator up to 56 or more bits without a branch: the bits
+  // below `available` are either zero or already the stream's own bits, so
+  // or-ing the next eight bytes in again changes nothing but the new bits.
   auto topUp = [&] {
-    if (available < 32) {
-      uint32_t x;
-      std::memcpy(&x, next, 4);
-      buffer |= uint64_t(__builtin_bswap32(x)) << (32 - available);
-      next += 4;
-      available += 32;
-    }
+    uint64_t x;
+    std::memcpy(&x, next, 8);
+    buffer |= __builtin_bswap64(x) >> available;
+    next += (63 - available) >> 3;
+    available |= 56;
   };
   auto skip = [&](uint32_t count) {
     buffer <<= count;
@@ -302,7 +318,16 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     lastDistance_ = distance;
     lastLength_ = length;
     remaining -= length;
-    if (distance > w && distance > windowUsed_ + ((w - flushed) & kWindowMask)) {
+    uint64_t written = windowUsed_ + ((w - flushed) & kWindowMask);
+    if (distance == 0 && written < kWindowSize) {
+      // A zero distance copies each slot onto itself, and the slots not
+      // written since the reset read as zeros (w == written here).
+      uint32_t zeros = std::min<uint64_t>(length, kWindowSize - written);
+      std::memset(window + w, 0, zeros);
+      w = (w + length) & kWindowMask;
+      return;
+    }
+    if (distance > w && distance > written) {
       // The match reaches back before the first byte since the window was
       // reset, where the window holds zeros: it has not wrapped yet, so
       // those source bytes are the D - W bytes at the window's end.
@@ -359,32 +384,62 @@ UnpackResult Unpacker::Run(int64_t remaining) {
     }
     topUp();
     if (audio) {
-      uint32_t delta = decode(audioCode_[currentChannel_]);
-      if (delta == kAudioNewTablesSymbol) {
+      // A run of audio bytes with the channels' state in locals, as the
+      // window's byte stores could alias the members; stops where a check
+      // is due or new tables follow.
+      AudioChannel channels[kMaxChannels];
+      std::memcpy(channels, audioChannel_, sizeof channels);
+      int32_t channelDelta = channelDelta_;
+      int current = currentChannel_;
+      const int channelCount = channels_;
+      bool newTables = false;
+      for (;;) {
+        topUp();
+        uint32_t delta = decode(audioCode_[current]);
+        if (delta == kAudioNewTablesSymbol) {
+          newTables = true;
+          break;
+        }
+        AudioChannel& channel = channels[current];
+        uint32_t predicted = channel.Predict(channelDelta);
+        window[w] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta));
+        w = (w + 1) & kWindowMask;
+        if (++current == channelCount) current = 0;
+        --remaining;
+        if (remaining < floor || next > fastNext) break;
+      }
+      std::memcpy(audioChannel_, channels, sizeof channels);
+      channelDelta_ = channelDelta;
+      currentChannel_ = current;
+      if (newTables) {
         store();
         if (!ReadCodeTables()) return UnpackResult::kCorrupt;
         load();
-        continue;
       }
-      AudioChannel& channel = audioChannel_[currentChannel_];
-      uint32_t predicted = channel.Predict(channelDelta_);
-      window[w] = static_cast<unsigned char>(channel.Apply(predicted, delta, channelDelta_));
-      w = (w + 1) & kWindowMask;
-      if (++currentChannel_ == channels_) currentChannel_ = 0;
-      --remaining;
       continue;
     }
 
     uint32_t symbol = decode(mainCode_);
     if (symbol < 256) {
-      // Runs of literals stay in this loop while no check is due.
+      // Runs of literals stay in this loop while no check is due. The next
+      // code's table entry is looked up before the accumulator is topped
+      // up: its bits are already there (41 or more are left after a code),
+      // so the lookup does not wait for the load.
       for (;;) {
         window[w] = static_cast<unsigned char>(symbol);
         w = (w + 1) & kWindowMask;
         --remaining;
         if (remaining < floor || next > fastNext) break;
+        uint32_t quick = mainCode_.quick[buffer >> (64 - DecodeTable::kQuickBits)];
         topUp();
-        symbol = decode(mainCode_);
+        uint32_t length;
+        if (quick) {
+          length = quick & 63;
+          symbol = quick >> 6;
+        } else {
+          symbol = DecodeSlow(mainCode_, uint32_t(buffer >> 48), &length);
+        }
+        skip(length);
         if (symbol >= 256) break;
       }
       if (symbol < 256) continue;

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 PACKAGES="cmake g++ make pkg-config clang libclang-rt-dev python3
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev zlib1g-dev libpng-dev ffmpeg
-  libgtest-dev libbenchmark-dev xvfb xauth xdotool
-  libfreetype-dev fonts-dejavu-core"
+  libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
+  xvfb xauth xdotool libfreetype-dev fonts-dejavu-core"
 
 missing=""
 for package in $PACKAGES; do

@@ -3,10 +3,13 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -219,4 +222,86 @@ size_t Gzip9Size(const std::string& name, const std::vector<uint8_t>& bytes) {
   size_t slash = name.find_last_of("/\\");
   size_t baseName = name.size() - (slash == std::string::npos ? 0 : slash + 1);
   return 10 + baseName + 1 + raw + 8;
+}
+
+namespace {
+
+// Prose from a fixed vocabulary with Zipf-like word frequencies, sentences
+// and paragraphs, like a manual or a log.
+std::vector<uint8_t> TextLike(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {
+      "the",    "of",     "and",    "to",      "a",       "in",      "is",      "that",    "for",    "it",
+      "as",     "with",   "was",    "on",      "be",      "by",      "this",    "are",     "from",   "at",
+      "or",     "an",     "which",  "frame",   "effect",  "layer",   "picture", "music",   "timeline", "scene",
+      "camera", "light",  "window", "texture", "archive", "member",  "window",  "colour",  "script", "event",
+      "beat",   "spectrum", "level", "tunnel", "sphere",  "outline", "render",  "screen",  "loaded", "played",
+      "each",   "every",  "when",   "while",   "before",  "after",   "between", "through", "slowly", "again"};
+  constexpr size_t kCount = sizeof kWords / sizeof kWords[0];
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> text;
+  text.reserve(size + 64);
+  int inSentence = 0;
+  while (text.size() < size) {
+    // Zipf-like: the k-th word about 1/k as often as the first.
+    double u = std::uniform_real_distribution<double>(0, 1)(rng);
+    size_t k = std::min(kCount - 1, size_t(std::pow(double(kCount), u)) - 1);
+    std::string word = kWords[k];
+    if (inSentence == 0) word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+    text.insert(text.end(), word.begin(), word.end());
+    ++inSentence;
+    if (inSentence > 6 && rng() % 9 == 0) {
+      text.push_back('.');
+      text.push_back(rng() % 6 == 0 ? '\n' : ' ');
+      inSentence = 0;
+    } else {
+      text.push_back(rng() % 17 == 0 ? ',' : ' ');
+      if (text.back() == ',') text.push_back(' ');
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+std::vector<uint8_t> FileStart(const std::string& path, size_t limit) {
+  std::vector<uint8_t> bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    bytes.resize(limit);
+    bytes.resize(std::fread(bytes.data(), 1, limit, file));
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// The file of a shared library this process has mapped, or "".
+std::string MappedLibrary(const char* part) {
+  FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return "";
+  char line[1024];
+  std::string found;
+  while (found.empty() && std::fgets(line, sizeof line, maps)) {
+    const char* path = std::strchr(line, '/');
+    if (path && std::strstr(path, part)) {
+      found = path;
+      while (!found.empty() && (found.back() == '\n' || found.back() == ' ')) found.pop_back();
+    }
+  }
+  std::fclose(maps);
+  return found;
+}
+
+}  // namespace
+
+std::vector<NamedData> MixedFiles() {
+  std::vector<NamedData> files;
+  files.push_back({"docs/manual.txt", TextLike(4u << 20, 11)});
+  std::mt19937 rng(12);
+  std::vector<uint8_t> noise(1u << 20);
+  for (auto& b : noise) b = uint8_t(rng());
+  files.push_back({"noise.bin", noise});
+  files.push_back({"sound/mono.raw", AudioLikeSamples(1u << 20, 1, 13)});
+  files.push_back({"sound/stereo.raw", AudioLikeSamples(1u << 19, 2, 14)});
+  constexpr size_t kProgramBytes = 2u << 20;
+  files.push_back({"bin/program", FileStart("/proc/self/exe", kProgramBytes)});
+  files.push_back({"bin/library", FileStart(MappedLibrary("libstdc++"), kProgramBytes)});
+  return files;
 }

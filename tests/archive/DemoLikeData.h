@@ -12,6 +12,12 @@ struct NamedData {
 
 std::vector<NamedData> DemoLikeFiles();
 
+// About 10 MB of mixed data: prose, random bytes, 8-bit audio in one and two
+// channels, and the starts of two executables (this program and the C++
+// library it runs with), so every coding mode and the window's whole reach
+// are exercised.
+std::vector<NamedData> MixedFiles();
+
 // What `gzip -9` makes of one file: the deflate stream at level 9 with the
 // gzip header (holding the file name) and trailer.
 size_t Gzip9Size(const std::string& name, const std::vector<uint8_t>& bytes);

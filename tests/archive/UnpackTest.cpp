@@ -208,6 +208,41 @@ TEST(Unpack, SolidMemberContinuesWithThePreviousTables) {
   EXPECT_EQ(e.bytes, (std::vector<uint8_t>{'c', 'a'}));
 }
 
+// A member that starts afresh in a solid archive sees a window of zeros,
+// also through an old-distance match at distance 0 (its ring slot is still
+// 0), which copies each window slot onto itself.
+TEST(Unpack, DistanceZeroReadsZerosInAFreshMember) {
+  HandStream s = LzStream(Join(Range(0, 258), Range(270, 298)));
+  for (char c : std::string("XYZW")) s.Main(c);
+  std::vector<uint8_t> first = s.Cut();
+  HandStream fresh = LzStream(Join(Range(0, 258), Range(270, 298)));
+  fresh.Main('A');
+  fresh.Main(257);        // the last distance: 0 after the reset
+  fresh.RepeatLength(1);  // length 3
+  std::vector<uint8_t> expected = {'A', 0, 0, 0};
+  auto archive = BuildRawArchive(
+      {Compressed("first", first, {'X', 'Y', 'Z', 'W'}), Compressed("second", fresh.Finish(), expected)}, true);
+  Extracted e = Extract(archive, "second");
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.bytes, expected);
+}
+
+// Only the member asked for is checked: one before it that fails to unpack
+// leaves a later member that starts afresh readable, and logs no CRC error.
+TEST(Unpack, BrokenMemberBeforeAFreshOneInASolidArchive) {
+  HandStream good = LzStream({'o', 'k'});
+  good.Main('o');
+  good.Main('k');
+  auto archive = BuildRawArchive({Compressed("broken", {}, {'l', 'o', 's', 't'}),
+                                  Compressed("fresh", good.Finish(), {'o', 'k'})},
+                                 true);
+  LogReader log;
+  Extracted e = Extract(archive, "fresh");
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.bytes, (std::vector<uint8_t>{'o', 'k'}));
+  for (const LogEntry& entry : log.Entries()) EXPECT_NE(entry.line, 824u) << entry.message;
+}
+
 // A failure leaves a null buffer and size 0, and the log names one reason
 // between the line naming the member and the closing line.
 void ExpectCleanFailure(const std::vector<uint8_t>& archive, const char* name, unsigned reasonLine) {

@@ -40,7 +40,7 @@ LevelSettings Settings(int level) {
     case 2: return {16, true, 64, 16384};
     case 3: return {64, true, 128, 8192};
     case 4: return {256, true, 200, 8192};
-    default: return {1024, true, kMaxMatch, 4096};
+    default: return {512, true, kMaxMatch, 4096};
   }
 }
 
@@ -95,37 +95,49 @@ uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
   return n;
 }
 
-// Hash chains over the stream: 3-byte keys for long matches, the latest
+// Hash chains over the stream: 4-byte keys for long matches (selective
+// enough that a bounded walk reaches the far candidates in text), the
+// latest position of each 3-byte key for matches of three, and the latest
 // position of each byte pair for short ones.
 class MatchFinder {
  public:
   MatchFinder(const uint8_t* data, size_t size)
-      : data_(data), size_(size), head3_(1 << 17, -1), prev_(kWindowSize, -1), head2_(65536, -1) {}
+      : data_(data), size_(size), head4_(1 << 18, -1), prev_(kWindowSize, -1), head3_(1 << 16, -1),
+        head2_(65536, -1) {}
 
   void InsertUpTo(size_t p) {
     for (; inserted_ < p; ++inserted_) {
       size_t q = inserted_;
-      if (q + 2 < size_) {
-        uint32_t h = Hash3(q);
-        prev_[q & kWindowMask] = head3_[h];
-        head3_[h] = int32_t(q);
+      if (q + 3 < size_) {
+        uint32_t h = Hash4(q);
+        prev_[q & kWindowMask] = head4_[h];
+        head4_[h] = int32_t(q);
       }
+      if (q + 2 < size_) head3_[Hash3(q)] = int32_t(q);
       if (q + 1 < size_) head2_[data_[q] << 8 | data_[q + 1]] = int32_t(q);
     }
   }
 
-  int32_t Head3(size_t p) const { return head3_[Hash3(p)]; }
+  // The chain of earlier positions with the same 4-byte key (p + 3 < size).
+  int32_t Head4(size_t p) const { return head4_[Hash4(p)]; }
   int32_t Previous(int32_t q) const { return prev_[uint32_t(q) & kWindowMask]; }
+  // The latest earlier position with the same 3-byte key (p + 2 < size).
+  int32_t Head3(size_t p) const { return head3_[Hash3(p)]; }
   int32_t Head2(size_t p) const { return head2_[data_[p] << 8 | data_[p + 1]]; }
 
  private:
+  uint32_t Hash4(size_t p) const {
+    uint32_t key;
+    std::memcpy(&key, data_ + p, 4);
+    return (key * 2654435761u) >> 14;
+  }
   uint32_t Hash3(size_t p) const {
     uint32_t key = uint32_t(data_[p]) << 16 | uint32_t(data_[p + 1]) << 8 | data_[p + 2];
-    return (key * 2654435761u) >> 15;
+    return (key * 2654435761u) >> 16;
   }
   const uint8_t* data_;
   size_t size_;
-  std::vector<int32_t> head3_, prev_, head2_;
+  std::vector<int32_t> head4_, prev_, head3_, head2_;
   size_t inserted_ = 0;
 };
 
@@ -394,23 +406,30 @@ class StreamEncoder {
     }
 
     if (left >= 3) {
-      int depth = settings_.chainDepth;
       uint32_t longest = 0;
-      for (int32_t q = finder.Head3(p); q >= 0 && depth-- > 0;) {
+      auto consider = [&](int32_t q) {
         uint32_t distance = uint32_t(p - size_t(q));
-        if (distance > kMaxDistance) break;
-        if (longest < left && data_[size_t(q) + longest] == here[longest]) {
-          uint32_t bonus = LongMatchBonus(distance);
-          uint32_t length = MatchLength(here, here - distance, std::min(left, 258 + bonus));
-          if (length > longest && length >= 3 + bonus) {
-            longest = length;
-            Offer(best, LongMatch(length, distance), length, distance, false);
-            if (length >= settings_.niceLength) break;
-          }
+        if (distance > kMaxDistance || longest >= left || data_[size_t(q) + longest] != here[longest]) return;
+        uint32_t bonus = LongMatchBonus(distance);
+        uint32_t length = MatchLength(here, here - distance, std::min(left, 258 + bonus));
+        if (length > longest && length >= 3 + bonus) {
+          longest = length;
+          Offer(best, LongMatch(length, distance), length, distance, false);
         }
-        int32_t next = finder.Previous(q);
-        if (next >= q) break;
-        q = next;
+      };
+      if (left >= 4) {
+        int depth = settings_.chainDepth;
+        for (int32_t q = finder.Head4(p); q >= 0 && depth-- > 0;) {
+          consider(q);
+          if (longest >= settings_.niceLength) break;
+          int32_t next = finder.Previous(q);
+          if (next >= q) break;
+          q = next;
+        }
+      }
+      if (longest < 4) {
+        int32_t q = finder.Head3(p);
+        if (q >= 0 && size_t(q) < p) consider(q);
       }
     }
 
