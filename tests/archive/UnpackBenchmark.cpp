@@ -95,7 +95,8 @@ void SetCounters(benchmark::State& state, const FileSet& set) {
   state.counters["gzip9_bytes"] = double(set.gzipTotal);
 }
 
-void RarUnpack(benchmark::State& state, const FileSet& set) {
+void RarUnpack(benchmark::State& state, const FileSet& (*files)()) {
+  const FileSet& set = files();
   for (auto _ : state) {
     for (const NamedData& f : set.files) {
       unsigned char* buffer = nullptr;
@@ -111,7 +112,8 @@ void RarUnpack(benchmark::State& state, const FileSet& set) {
   SetCounters(state, set);
 }
 
-void ZlibInflate(benchmark::State& state, const FileSet& set) {
+void ZlibInflate(benchmark::State& state, const FileSet& (*files)()) {
+  const FileSet& set = files();
   for (auto _ : state) {
     for (size_t i = 0; i < set.files.size(); ++i) {
       uLongf size = uLongf(set.files[i].bytes.size());
@@ -128,7 +130,8 @@ void ZlibInflate(benchmark::State& state, const FileSet& set) {
   SetCounters(state, set);
 }
 
-void LibdeflateInflate(benchmark::State& state, const FileSet& set) {
+void LibdeflateInflate(benchmark::State& state, const FileSet& (*files)()) {
+  const FileSet& set = files();
   libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
   for (auto _ : state) {
     for (size_t i = 0; i < set.files.size(); ++i) {
@@ -148,12 +151,14 @@ void LibdeflateInflate(benchmark::State& state, const FileSet& set) {
   SetCounters(state, set);
 }
 
-BENCHMARK_CAPTURE(RarUnpack, Demo, DemoSet())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, Demo, DemoSet())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibdeflateInflate, Demo, DemoSet())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RarUnpack, Mixed, MixedSet())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ZlibInflate, Mixed, MixedSet())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibdeflateInflate, Mixed, MixedSet())->Unit(benchmark::kMillisecond);
+// The sets are made when a benchmark first asks for them, so that a filter
+// that leaves one out also saves its preparation.
+BENCHMARK_CAPTURE(RarUnpack, Demo, &DemoSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, Demo, &DemoSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibdeflateInflate, Demo, &DemoSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RarUnpack, Mixed, &MixedSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ZlibInflate, Mixed, &MixedSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibdeflateInflate, Mixed, &MixedSet)->Unit(benchmark::kMillisecond);
 
 // One external compressor run over the mixed set as one stream.
 struct ExternalResult {
