@@ -100,6 +100,7 @@ const PictureNeed kFixedPictures[] = {
     {"pic_credits_malbin.jpg", 640, 480, 1},
     {"pic_credits_quenna.jpg", 640, 480, 1},
     {"pic_credits_tarvo.jpg", 640, 480, 1},
+    {"pic_credits_rim.jpg", 640, 480, 3},
     {"pic_quillter.jpg", 640, 480, 0},
     {"bite.jpg", 0, 0, 0},
 };
@@ -165,6 +166,27 @@ TEST_F(DefaultContent, ArchiveHoldsEveryNamedFileInTheLayoutItsReaderNeeds) {
     EXPECT_GT(dark, 2000) << name;
     EXPECT_LT(dark, p.width * p.height / 5) << name;
   }
+  // The rim laid over the credits: black inside every card's lettering, an
+  // orange outline right beside it, black far from any lettering.
+  const JpegPicture& rim = pictures["pic_credits_rim.jpg"];
+  long inside = 0, darkInside = 0, outlined = 0, litFarAway = 0;
+  for (int y = 4; y < 476; ++y)
+    for (int x = 4; x < 636; ++x) {
+      bool ink = false, nearInk = false;
+      for (const char* name : {"pic_credits_malbin.jpg", "pic_credits_quenna.jpg", "pic_credits_tarvo.jpg"}) {
+        const JpegPicture& p = pictures[name];
+        ink |= p.pixels[y * 640 + x] < 40;
+        for (int d : {-3, 3}) nearInk |= p.pixels[y * 640 + x + d] < 40 || p.pixels[(y + d) * 640 + x] < 40;
+      }
+      const unsigned char* px = rim.pixels + 3 * (y * 640 + x);
+      if (ink) inside++, darkInside += px[0] < 90;
+      if (!ink && nearInk) outlined += px[0] > 150 && px[0] > px[2] + 80;
+      if (!ink && !nearInk && x > 100 && x < 540 && y < 20) litFarAway += px[0] > 60;
+    }
+  EXPECT_GT(inside, 2000);
+  EXPECT_GT(darkInside, inside * 9 / 10);
+  EXPECT_GT(outlined, 2000);
+  EXPECT_EQ(litFarAway, 0);
   for (auto& entry : pictures) std::free(entry.second.pixels);
 
   for (const char* name : kOutlines) {

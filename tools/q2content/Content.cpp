@@ -54,6 +54,13 @@ const SceneFile kSceneFiles[] = {
     {"scene_orbit2.sc", [] { return MakeOrbitScene(2); }},
 };
 
+// The three roles, where the credits effect shows them.
+const CreditCard kCreditCards[] = {
+    {"pic_credits_malbin.jpg", "CODE", "engine - effects - tools", 40, 130, Align::kLeft},
+    {"pic_credits_quenna.jpg", "GRAPHICS", "pictures - scenes - outlines", 600, 268, Align::kRight},
+    {"pic_credits_tarvo.jpg", "MUSIC", "synthesized at 120 bpm", 40, 406, Align::kLeft},
+};
+
 }  // namespace
 
 std::vector<std::string> DataFileNames() {
@@ -64,7 +71,7 @@ std::vector<std::string> DataFileNames() {
       "launch_corvo_inv.jpg", "layer_rayure_phat.jpg", "layer_rayure_thin.jpg", "pic_ploquill.jpg", "puke.jpg",
       "neige.jpg", "pic_credits_malbin.jpg", "pic_credits_quenna.jpg", "pic_credits_tarvo.jpg",
       "pic_quillter.jpg", "bite.jpg", "pic_title.jpg", "pic_sunset.jpg", "pic_tremble.jpg",
-      "pic_tremble_mask.jpg", "pic_grid.jpg", "pic_greets.jpg", "pic_end.jpg"};
+      "pic_tremble_mask.jpg", "pic_credits_rim.jpg", "pic_grid.jpg", "pic_greets.jpg", "pic_end.jpg"};
   for (const char* outline : kOutlineFiles) names.push_back(std::string(outline) + ".dat");
   for (const SceneFile& scene : kSceneFiles) names.push_back(scene.name);
   return names;
@@ -100,12 +107,8 @@ bool WriteDataFolder(const fs::path& folder, const fs::path& scriptPath) {
   ok &= SavePicture(folder, "pic_ploquill.jpg", MakeQuillSilhouette());
   ok &= SavePicture(folder, "puke.jpg", MakeRopeTexture());
   ok &= SavePicture(folder, "neige.jpg", MakeSnowFlake());
-  ok &= SavePicture(folder, "pic_credits_malbin.jpg",
-                    MakeCredit(text, "CODE", "engine - effects - tools", 40, 130, Align::kLeft));
-  ok &= SavePicture(folder, "pic_credits_quenna.jpg",
-                    MakeCredit(text, "GRAPHICS", "pictures - scenes - outlines", 600, 268, Align::kRight));
-  ok &= SavePicture(folder, "pic_credits_tarvo.jpg",
-                    MakeCredit(text, "MUSIC", "synthesized at 120 bpm", 40, 406, Align::kLeft));
+  for (const CreditCard& card : kCreditCards) ok &= SavePicture(folder, card.file, MakeCredit(text, card));
+  ok &= SavePicture(folder, "pic_credits_rim.jpg", MakeCreditsRim(text, kCreditCards, std::size(kCreditCards)));
   ok &= SavePicture(folder, "pic_quillter.jpg", MakeSphereMask(text));
   ok &= SavePicture(folder, "bite.jpg", MakeBiteTexture());
 

@@ -241,16 +241,44 @@ Picture MakeSnowFlake() {
   return ToGreyPicture(Blur(m, 1));
 }
 
-Picture MakeCredit(TextWriter& text, const char* role, const char* detail, int x, int baseline, Align align) {
+namespace {
+
+// The lettering and underline of one credit card, 1 where there is ink.
+Mask CreditInk(TextWriter& text, const CreditCard& card) {
   Mask ink(640, 480);
-  text.Draw(ink, role, 88, static_cast<float>(x), baseline, align, 2);
-  text.Draw(ink, detail, 22, static_cast<float>(x), baseline + 38, align, 2);
-  Mask rule(640, 480);
-  int width = text.Measure(role, 88, 2);
-  float left = align == Align::kLeft ? x : align == Align::kRight ? x - width : x - width / 2.0f;
-  FillRect(rule, left, baseline + 8.0f, left + width, baseline + 12.0f);
-  for (size_t i = 0; i < ink.v.size(); ++i) ink.v[i] = 1 - std::max(ink.v[i], rule.v[i]);
+  float x = static_cast<float>(card.x);
+  text.Draw(ink, card.role, 88, x, card.baseline, card.align, 2);
+  text.Draw(ink, card.detail, 22, x, card.baseline + 38, card.align, 2);
+  int width = text.Measure(card.role, 88, 2);
+  float left = card.align == Align::kLeft ? x : card.align == Align::kRight ? x - width : x - width / 2.0f;
+  FillRect(ink, left, card.baseline + 8.0f, left + width, card.baseline + 12.0f);
+  return ink;
+}
+
+}  // namespace
+
+Picture MakeCredit(TextWriter& text, const CreditCard& card) {
+  Mask ink = CreditInk(text, card);
+  for (float& v : ink.v) v = 1 - v;
   return ToGreyPicture(ink);
+}
+
+Picture MakeCreditsRim(TextWriter& text, const CreditCard* cards, int count) {
+  Mask ink(640, 480);
+  for (int i = 0; i < count; ++i) {
+    Mask card = CreditInk(text, cards[i]);
+    for (size_t k = 0; k < ink.v.size(); ++k) ink.v[k] = std::max(ink.v[k], card.v[k]);
+  }
+  // The rim: the lettering grown by a few pixels, less the lettering itself,
+  // so the letters stay black inside an orange outline.
+  Mask grown = Blur(ink, 3), rim(640, 480);
+  for (size_t k = 0; k < rim.v.size(); ++k)
+    rim.v[k] = std::clamp(std::min(1.0f, grown.v[k] * 3) - ink.v[k], 0.0f, 1.0f);
+  Canvas canvas(640, 480);
+  canvas.Add(Blur(ink, 9), kDeepOrange, 0.8f);
+  canvas.Add(rim, kOrange);
+  for (size_t k = 0; k < ink.v.size(); ++k) canvas.px[k] = Mix(canvas.px[k], kBlack, ink.v[k]);
+  return canvas.ToPicture();
 }
 
 Picture MakeSphereMask(TextWriter& text) {

@@ -28,7 +28,18 @@ Picture MakeRopeTexture();      // 64 × 64: across the rope, along it
 Picture MakeSnowFlake();        // 32 × 32
 
 // Credits: 640 × 480 grey, white ground, dark lettering (dark becomes opaque).
-Picture MakeCredit(TextWriter& text, const char* role, const char* detail, int x, int baseline, Align align);
+struct CreditCard {
+  const char* file;
+  const char* role;
+  const char* detail;
+  int x, baseline;
+  Align align;
+};
+Picture MakeCredit(TextWriter& text, const CreditCard& card);
+// A glowing orange rim round the lettering of all the cards (640 × 480 colour
+// on black, for "add"): it keeps the black letters readable where they cross
+// the credits' own black bands.
+Picture MakeCreditsRim(TextWriter& text, const CreditCard* cards, int count);
 
 // The sphere's mask (640 × 480 grey): rings and the title letters.
 Picture MakeSphereMask(TextWriter& text);
