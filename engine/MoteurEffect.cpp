@@ -31,9 +31,8 @@ Scene* ReadSceneFile(const char* name) {
     return nullptr;
   }
   Scene* scene = new Scene();
-  SetSceneStream(bytes, size > 0 ? static_cast<size_t>(size) : 0);
-  scene->Read();
-  SetSceneStream(nullptr, 0);
+  SceneStream in(bytes, size > 0 ? static_cast<size_t>(size) : 0);
+  scene->Read(in);
   std::free(bytes);
   if (!scene->Succeeded()) {
     std::fprintf(stderr, "moteur: scene file \"%s\" is corrupt, skipped\n", name);
