@@ -21,11 +21,6 @@ constexpr int kMaxTilt = 12;
 constexpr float kCentreX = 320;
 constexpr int kMidline = 240;
 
-bool loadStarted = false;
-OrigamiEvent* loadCursor = nullptr;
-float loadTotal = 0;
-float loadDone = 0;
-
 // Reused by every frame: one band's pieces.
 OrigamiPiece bandPieces[kOrigamiMaxPieces];
 
@@ -104,26 +99,15 @@ void OrigamiEffect::AddEvent(int start, int duration, int layer, char* params) {
 }
 
 float OrigamiEffect::Load() {
-  if (!loadStarted) {
-    loadStarted = true;
-    loadCursor = static_cast<OrigamiEvent*>(events);
-    loadTotal = 0;
-    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
-    loadDone = loadTotal > 0 ? 0 : 1;
-    if (loadTotal == 0) loadTotal = 1;
-  }
-  if (loadCursor) {
-    OrigamiEvent* event = loadCursor;
+  if (auto* event = static_cast<OrigamiEvent*>(loader.Next(events))) {
     event->picture = event->pictureName ? LoadImage(event->pictureName, 1) : nullptr;
     event->mask = event->maskName ? LoadImage(event->maskName, 1) : nullptr;
     if (event->picture) {
       CreateTextures(event->picture, event->mask);
       SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
     }
-    loadCursor = static_cast<OrigamiEvent*>(event->next);
-    loadDone += 1;
   }
-  return loadDone / loadTotal;
+  return loader.Progress();
 }
 
 void OrigamiEffect::Render(int t, EffectEvent* base) {
@@ -182,6 +166,5 @@ void OrigamiEffect::Free() {
     event->mask = nullptr;
     event->missingReported = false;
   }
-  // A later Load starts over.
-  loadStarted = false;
+  loader.Reset();  // a later Load starts over
 }

@@ -11,6 +11,7 @@
 // Before the first step (and after the last one when folding back) the most
 // folded state is shown; a step count below 2 shows the picture flat.
 #include "core/Effect.h"
+#include "core/EventLoader.h"
 
 class Image;
 
@@ -58,4 +59,7 @@ class OrigamiEffect : public Effect {
   void Render(int t, EffectEvent* event) override;
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
+
+ private:
+  EventLoader loader;
 };

@@ -20,12 +20,6 @@ const PicBlendMode PicBlendModes[] = {
 
 namespace {
 
-// Load's progress over the events.
-bool loadStarted = false;
-PicEvent* loadCursor = nullptr;
-float loadTotal = 0;
-float loadDone = 0;
-
 bool Missing(const char* token) { return !token || !*token; }
 
 bool Is(const char* token, const char* keyword) { return token && EqualsIgnoringCase(token, keyword); }
@@ -104,16 +98,7 @@ void PicEffect::AddEvent(int start, int duration, int layer, char* params) {
 }
 
 float PicEffect::Load() {
-  if (!loadStarted) {
-    loadStarted = true;
-    loadCursor = static_cast<PicEvent*>(events);
-    loadTotal = 0;
-    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
-    loadDone = loadTotal > 0 ? 0 : 1;
-    if (loadTotal == 0) loadTotal = 1;
-  }
-  if (loadCursor) {
-    PicEvent* event = loadCursor;
+  if (auto* event = static_cast<PicEvent*>(loader.Next(events))) {
     if (event->usable) {
       event->picture = LoadImage(event->pictureName, 1);
       event->mask = LoadImage(event->maskName, 1);
@@ -131,10 +116,8 @@ float PicEffect::Load() {
         std::fprintf(stderr, "pic: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                      event->pictureName, event->maskName, event->start);
     }
-    loadCursor = static_cast<PicEvent*>(event->next);
-    loadDone += 1;
   }
-  return loadDone / loadTotal;
+  return loader.Progress();
 }
 
 void PicEffect::Render(int t, EffectEvent* base) {
@@ -196,4 +179,5 @@ void PicEffect::Free() {
     event->picture = nullptr;
     event->mask = nullptr;
   }
+  loader.Reset();  // a later Load starts over
 }

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "core/Effect.h"
+#include "core/EventLoader.h"
 
 class Image;
 
@@ -45,4 +46,7 @@ class PicEffect : public Effect {
   void Render(int t, EffectEvent* event) override;
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
+
+ private:
+  EventLoader loader;
 };

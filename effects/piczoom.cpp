@@ -9,15 +9,6 @@
 #include "resources/Image.h"
 #include "resources/Texture.h"
 
-namespace {
-
-bool loadStarted = false;
-PiczoomEvent* loadCursor = nullptr;
-float loadTotal = 0;
-float loadDone = 0;
-
-}  // namespace
-
 void PiczoomEffect::Init() {
   RegisterEffect(this);
   name = "piczoom";
@@ -34,22 +25,12 @@ void PiczoomEffect::AddEvent(int start, int duration, int layer, char* params) {
 }
 
 float PiczoomEffect::Load() {
-  if (!loadStarted) {
-    loadStarted = true;
-    loadCursor = static_cast<PiczoomEvent*>(events);
-    loadTotal = 0;
-    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
-    loadDone = loadTotal > 0 ? 0 : 1;
-    if (loadTotal == 0) loadTotal = 1;
-  }
-  if (loadCursor) {
+  if (auto* event = static_cast<PiczoomEvent*>(loader.Next(events))) {
     // No textures of its own: the tiles come from the effect that draws the
     // same file, whose Load runs later but before playback.
-    loadCursor->picture = LoadImage(loadCursor->pictureName, 1);
-    loadCursor = static_cast<PiczoomEvent*>(loadCursor->next);
-    loadDone += 1;
+    event->picture = LoadImage(event->pictureName, 1);
   }
-  return loadDone / loadTotal;
+  return loader.Progress();
 }
 
 void PiczoomEffect::Render(int t, EffectEvent* base) {
@@ -90,4 +71,5 @@ void PiczoomEffect::Free() {
     ReleaseImage(event->picture);
     event->picture = nullptr;
   }
+  loader.Reset();  // a later Load starts over
 }

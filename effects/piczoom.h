@@ -2,6 +2,7 @@
 // "piczoom": zooms into a point of a picture, or out of it, drawing the
 // tiles that another effect (such as "pic") made for the same picture file.
 #include "core/Effect.h"
+#include "core/EventLoader.h"
 
 class Image;
 
@@ -21,4 +22,7 @@ class PiczoomEffect : public Effect {
   void Render(int t, EffectEvent* event) override;
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
+
+ private:
+  EventLoader loader;
 };

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Load's progress over the events.
-bool loadStarted = false;
-TrembloteEvent* loadCursor = nullptr;
-float loadTotal = 0;
-float loadDone = 0;
-
 struct CopyColour {
   float r, g, b, a;
 };
@@ -64,16 +58,7 @@ void TrembloteEffect::AddEvent(int start, int duration, int layer, char* params)
 }
 
 float TrembloteEffect::Load() {
-  if (!loadStarted) {
-    loadStarted = true;
-    loadCursor = static_cast<TrembloteEvent*>(events);
-    loadTotal = 0;
-    for (EffectEvent* e = events; e; e = e->next) loadTotal += 1;
-    loadDone = loadTotal > 0 ? 0 : 1;
-    if (loadTotal == 0) loadTotal = 1;
-  }
-  if (loadCursor) {
-    TrembloteEvent* event = loadCursor;
+  if (auto* event = static_cast<TrembloteEvent*>(loader.Next(events))) {
     event->picture = LoadImage(event->pictureName, 1);
     event->mask = LoadImage(event->maskName, 1);
     if (!event->picture) {
@@ -90,10 +75,8 @@ float TrembloteEffect::Load() {
       std::fprintf(stderr, "tremblote: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                    event->pictureName ? event->pictureName : "", event->maskName ? event->maskName : "",
                    event->start);
-    loadCursor = static_cast<TrembloteEvent*>(event->next);
-    loadDone += 1;
   }
-  return loadDone / loadTotal;
+  return loader.Progress();
 }
 
 void TrembloteEffect::Render(int t, EffectEvent* base) {
@@ -123,6 +106,5 @@ void TrembloteEffect::Free() {
     event->picture = nullptr;
     event->mask = nullptr;
   }
-  loadStarted = false;
-  loadCursor = nullptr;
+  loader.Reset();  // a later Load starts over
 }

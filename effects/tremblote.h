@@ -9,6 +9,7 @@
 // cannot be loaded means none; without the picture the mask is drawn as
 // white shaped by itself.
 #include "core/Effect.h"
+#include "core/EventLoader.h"
 
 class Image;
 
@@ -33,6 +34,9 @@ class TrembloteEffect : public Effect {
   void Render(int t, EffectEvent* event) override;
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
+
+ private:
+  EventLoader loader;
 };
 
 // The size of the trembling: 1 without a music channel, else 3 × (level / 128)².

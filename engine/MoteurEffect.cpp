@@ -12,11 +12,6 @@
 #include "resources/DataFiles.h"
 
 namespace {
-bool loadStarted = false;
-EffectEvent* nextToLoad = nullptr;
-int loadTotal = 1;
-int loadDone = 0;
-
 // Reads one event's scene; a missing, nameless or corrupt file leaves the
 // event without a scene, reported once.
 Scene* ReadSceneFile(const char* name) {
@@ -31,9 +26,8 @@ Scene* ReadSceneFile(const char* name) {
     return nullptr;
   }
   Scene* scene = new Scene();
-  SetSceneStream(bytes, size > 0 ? static_cast<size_t>(size) : 0);
-  scene->Read();
-  SetSceneStream(nullptr, 0);
+  SceneStream in(bytes, size > 0 ? static_cast<size_t>(size) : 0);
+  scene->Read(in);
   std::free(bytes);
   if (!scene->Succeeded()) {
     std::fprintf(stderr, "moteur: scene file \"%s\" is corrupt, skipped\n", name);
@@ -65,21 +59,8 @@ void MoteurEffect::AddEvent(int start, int duration, int layer, char* params) {
 }
 
 float MoteurEffect::Load() {
-  if (!loadStarted) {
-    loadStarted = true;
-    nextToLoad = events;
-    int count = 0;
-    for (EffectEvent* e = events; e; e = e->next) ++count;
-    loadTotal = count > 0 ? count : 1;
-    loadDone = count > 0 ? 0 : 1;
-  }
-  if (nextToLoad) {
-    auto* event = static_cast<MoteurEvent*>(nextToLoad);
-    event->scene = ReadSceneFile(event->sceneFile);
-    nextToLoad = nextToLoad->next;
-    ++loadDone;
-  }
-  return static_cast<float>(loadDone) / static_cast<float>(loadTotal);
+  if (auto* event = static_cast<MoteurEvent*>(loader.Next(events))) event->scene = ReadSceneFile(event->sceneFile);
+  return loader.Progress();
 }
 
 void MoteurEffect::Render(int t, EffectEvent* base) {
@@ -119,6 +100,5 @@ void MoteurEffect::Free() {
       event->scene = nullptr;
     }
   }
-  loadStarted = false;
-  nextToLoad = nullptr;
+  loader.Reset();  // a later Load starts over
 }

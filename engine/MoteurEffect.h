@@ -2,6 +2,7 @@
 // "moteur": plays one keyframed scene file per event, animated twice over the
 // event and drawn in the sketch style through each of its cameras.
 #include "core/Effect.h"
+#include "core/EventLoader.h"
 
 class Scene;
 
@@ -17,6 +18,9 @@ class MoteurEffect : public Effect {
   void Render(int t, EffectEvent* event) override;
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
+
+ private:
+  EventLoader loader;
 };
 
 // The animation phase at time t of an event: it climbs from 0 to 1 in each

@@ -6,29 +6,31 @@
 #include <cstddef>
 #include <vector>
 
-// Every scene object fills itself from the scene stream and frees what it
+#include "engine/SceneStream.h"
+
+// Every scene object fills itself from a scene stream and frees what it
 // allocated (the object itself stays).
 class SceneItem {
  public:
   virtual ~SceneItem() = default;
-  virtual void Read() = 0;
+  virtual void Read(SceneStream& in) = 0;
   virtual void Release() = 0;
 };
 
 struct Vector3 {
   float x = 0, y = 0, z = 0;
-  void Read();
+  void Read(SceneStream& in);
 };
 
 // x, y, z and the scalar part w.
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;
-  void Read();
+  void Read(SceneStream& in);
 };
 
 struct Matrix4 {
   float m[16] = {};
-  void Read();
+  void Read(SceneStream& in);
 };
 
 // Vectors normalised by the engine: long enough ones are scaled to unit
@@ -90,7 +92,7 @@ struct RotationKey {
 
 class ScalarTrack : public SceneItem, public TrackCursor {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   void Evaluate(float phase);
   std::vector<ScalarKey> keys;
@@ -99,7 +101,7 @@ class ScalarTrack : public SceneItem, public TrackCursor {
 
 class VectorTrack : public SceneItem, public TrackCursor {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   void Evaluate(float phase);
   std::vector<VectorKey> keys;
@@ -109,7 +111,7 @@ class VectorTrack : public SceneItem, public TrackCursor {
 
 class RotationTrack : public SceneItem, public TrackCursor {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   void Evaluate(float phase);
   std::vector<RotationKey> keys;
@@ -122,7 +124,7 @@ class SceneLight;
 
 class SceneFace : public SceneItem {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override {}
   void LightFace(const SceneLight* light);
   float intensity = 0;
@@ -135,7 +137,7 @@ class SceneFace : public SceneItem {
 
 class SceneMesh : public SceneItem {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   void AnimateMesh(float phase);
   // The position track's value is the mesh's position, and the rotation
@@ -156,7 +158,7 @@ class SceneMesh : public SceneItem {
 
 class SceneLight : public SceneItem {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   VectorTrack track;  // its value is the animated position
   Vector3 position;   // the copy that lighting reads
@@ -165,7 +167,7 @@ class SceneLight : public SceneItem {
 
 class SceneCamera : public SceneItem {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   // Loads the perspective of near, far, fov and aspect as the projection.
   void ApplyProjection();
@@ -187,7 +189,7 @@ class SceneCamera : public SceneItem {
 
 class SceneSpline : public SceneItem {
  public:
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   int pointCount = 0;
   std::vector<Vector3> points;
@@ -198,10 +200,10 @@ class SceneSpline : public SceneItem {
 
 class Scene : public SceneItem {
  public:
-  // Reads the whole scene from the scene stream. A stream that fails (short
+  // Reads the whole scene from the stream. A stream that fails (short
   // file, bad count, face corner outside its mesh) leaves the scene empty;
   // Succeeded() then says false.
-  void Read() override;
+  void Read(SceneStream& in) override;
   void Release() override;
   bool Succeeded() const { return succeeded; }
 

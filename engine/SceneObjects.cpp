@@ -1,4 +1,4 @@
-// Reading scene objects from the scene stream and releasing them.
+// Reading scene objects from a scene stream and releasing them.
 #include "engine/Scene.h"
 #include "engine/SceneStream.h"
 
@@ -33,36 +33,36 @@ void ComputeTimes(std::vector<Key>& keys) {
 
 }  // namespace
 
-void Vector3::Read() {
-  ReadFloat(&x);
-  ReadFloat(&y);
-  ReadFloat(&z);
+void Vector3::Read(SceneStream& in) {
+  in.ReadFloat(&x);
+  in.ReadFloat(&y);
+  in.ReadFloat(&z);
 }
 
-void Quaternion::Read() {
-  ReadFloat(&x);
-  ReadFloat(&y);
-  ReadFloat(&z);
-  ReadFloat(&w);
+void Quaternion::Read(SceneStream& in) {
+  in.ReadFloat(&x);
+  in.ReadFloat(&y);
+  in.ReadFloat(&z);
+  in.ReadFloat(&w);
 }
 
-void Matrix4::Read() {
-  for (float& value : m) ReadFloat(&value);
+void Matrix4::Read(SceneStream& in) {
+  for (float& value : m) in.ReadFloat(&value);
 }
 
-void ScalarTrack::Read() {
+void ScalarTrack::Read(SceneStream& in) {
   currentKey = 0;
   Free(keys);
   value = 0;
-  keyCount = ReadCount(kMinScalarKeyBytes);
+  keyCount = in.ReadCount(kMinScalarKeyBytes);
   if (keyCount == 0) return;
-  ReadInt(&type);
+  in.ReadInt(&type);
   keys.resize(keyCount);
   for (ScalarKey& key : keys) {
-    ReadInt(&key.frame);
-    ReadFloat(&key.value);
+    in.ReadInt(&key.frame);
+    in.ReadFloat(&key.value);
     if (type == 1)
-      for (float& extra : key.extra) ReadFloat(&extra);
+      for (float& extra : key.extra) in.ReadFloat(&extra);
   }
   ComputeTimes(keys);
   value = keys[0].value;
@@ -73,20 +73,20 @@ void ScalarTrack::Release() {
   keyCount = 0;
 }
 
-void VectorTrack::Read() {
+void VectorTrack::Read(SceneStream& in) {
   currentKey = 0;
   Free(keys);
-  keyCount = ReadCount(kMinVectorKeyBytes);
+  keyCount = in.ReadCount(kMinVectorKeyBytes);
   if (keyCount == 0) return;  // the value keeps the owner's default
-  ReadInt(&type);
+  in.ReadInt(&type);
   keys.resize(keyCount);
   for (VectorKey& key : keys) {
-    ReadInt(&key.frame);
-    key.value.Read();
+    in.ReadInt(&key.frame);
+    key.value.Read(in);
     if (type == 1) {
-      key.inTangent.Read();
-      key.outTangent.Read();
-      for (float& extra : key.extra) ReadFloat(&extra);
+      key.inTangent.Read(in);
+      key.outTangent.Read(in);
+      for (float& extra : key.extra) in.ReadFloat(&extra);
     }
   }
   ComputeTimes(keys);
@@ -98,16 +98,16 @@ void VectorTrack::Release() {
   keyCount = 0;
 }
 
-void RotationTrack::Read() {
+void RotationTrack::Read(SceneStream& in) {
   currentKey = 0;
   Free(keys);
-  keyCount = ReadCount(kRotationKeyBytes);
+  keyCount = in.ReadCount(kRotationKeyBytes);
   if (keyCount == 0) return;
-  ReadInt(&type);
+  in.ReadInt(&type);
   keys.resize(keyCount);
   for (RotationKey& key : keys) {
-    ReadInt(&key.frame);
-    key.rotation.Read();
+    in.ReadInt(&key.frame);
+    key.rotation.Read(in);
   }
   // Every key after the first is stored relative to the one before it.
   for (int i = 1; i < keyCount; ++i) keys[i].rotation = Multiply(keys[i - 1].rotation, keys[i].rotation);
@@ -120,15 +120,15 @@ void RotationTrack::Release() {
   keyCount = 0;
 }
 
-void SceneFace::Read() {
-  ReadInt(&a);
-  ReadInt(&b);
-  ReadInt(&c);
-  fileNormal.Read();
+void SceneFace::Read(SceneStream& in) {
+  in.ReadInt(&a);
+  in.ReadInt(&b);
+  in.ReadInt(&c);
+  fileNormal.Read(in);
   normal = fileNormal;
   int n = mesh->vertexCount;
   if (a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n) {
-    FailSceneStream();
+    in.Fail();
     return;
   }
   const std::vector<Vector3>& v = mesh->current;
@@ -138,28 +138,28 @@ void SceneFace::Read() {
   centre.z = (v[c].z + v[a].z + v[b].z) * kThird;
 }
 
-void SceneMesh::Read() {
-  vertexCount = ReadCount(kVertexBytes);
-  faceCount = ReadCount(kFaceBytes);
+void SceneMesh::Read(SceneStream& in) {
+  vertexCount = in.ReadCount(kVertexBytes);
+  faceCount = in.ReadCount(kFaceBytes);
   file.assign(vertexCount, Vector3());
   current.assign(vertexCount, Vector3());
   faces.assign(faceCount, SceneFace());
   edgeFlags.assign(3 * static_cast<size_t>(faceCount), 0);
   for (int k = 0; k < vertexCount; ++k) {
-    file[k].Read();
+    file[k].Read(in);
     current[k] = file[k];
   }
   for (SceneFace& face : faces) {
     face.mesh = this;
-    face.Read();
+    face.Read(in);
   }
-  ReadInt(&flags);
+  in.ReadInt(&flags);
   Matrix4& orientation = Orientation();
-  orientation.Read();
+  orientation.Read(in);
   Position() = Vector3{orientation.m[12], orientation.m[13], orientation.m[14]};
   orientation.m[12] = orientation.m[13] = orientation.m[14] = 0;
-  positionTrack.Read();
-  rotationTrack.Read();
+  positionTrack.Read(in);
+  rotationTrack.Read(in);
   Vector3 sum;
   for (const Vector3& v : file) {
     sum.x += v.x;
@@ -169,7 +169,7 @@ void SceneMesh::Read() {
   // An empty mesh's pivot is never used; 0 keeps it finite.
   float n = vertexCount > 0 ? static_cast<float>(vertexCount) : 1.0f;
   positionTrack.pivot = Vector3{sum.x / n, sum.y / n, sum.z / n};
-  for (int& edge : edgeFlags) ReadInt(&edge);
+  for (int& edge : edgeFlags) in.ReadInt(&edge);
 }
 
 void SceneMesh::Release() {
@@ -181,25 +181,25 @@ void SceneMesh::Release() {
   rotationTrack.Release();
 }
 
-void SceneLight::Read() {
-  position.Read();
+void SceneLight::Read(SceneStream& in) {
+  position.Read(in);
   track.value = position;
-  ReadInt(&flags);
-  track.Read();
+  in.ReadInt(&flags);
+  track.Read(in);
 }
 
 void SceneLight::Release() { track.Release(); }
 
-void SceneCamera::Read() {
-  ReadFloat(&nearPlane);
-  ReadFloat(&farPlane);
-  ReadFloat(&fov);
-  ReadInt(&flags);
-  eye.value.Read();
-  target.value.Read();
-  eye.Read();
-  target.Read();
-  roll.Read();
+void SceneCamera::Read(SceneStream& in) {
+  in.ReadFloat(&nearPlane);
+  in.ReadFloat(&farPlane);
+  in.ReadFloat(&fov);
+  in.ReadInt(&flags);
+  eye.value.Read(in);
+  target.value.Read(in);
+  eye.Read(in);
+  target.Read(in);
+  roll.Read(in);
 }
 
 void SceneCamera::Release() {
@@ -208,24 +208,24 @@ void SceneCamera::Release() {
   target.Release();
 }
 
-void SceneSpline::Read() {
-  pointCount = ReadCount(kPointBytes);
+void SceneSpline::Read(SceneStream& in) {
+  pointCount = in.ReadCount(kPointBytes);
   points.assign(pointCount, Vector3());
   inOffsets.assign(pointCount, Vector3());
   outOffsets.assign(pointCount, Vector3());
   for (int k = 0; k < pointCount; ++k) {
     Vector3 handle;
-    handle.Read();
-    points[k].Read();
+    handle.Read(in);
+    points[k].Read(in);
     inOffsets[k] = Vector3{handle.x - points[k].x, handle.y - points[k].y, handle.z - points[k].z};
-    handle.Read();
+    handle.Read(in);
     outOffsets[k] = Vector3{handle.x - points[k].x, handle.y - points[k].y, handle.z - points[k].z};
   }
-  int byteCount = ReadCount(1);
+  int byteCount = in.ReadCount(1);
   Free(bytes);
   if (byteCount > 0) {
     bytes.resize(byteCount);
-    for (char& byte : bytes) ReadByte(&byte);
+    for (char& byte : bytes) in.ReadByte(&byte);
   }
 }
 
@@ -236,20 +236,20 @@ void SceneSpline::Release() {
   Free(bytes);
 }
 
-void Scene::Read() {
-  meshCount = ReadCount(kMinMeshBytes);
+void Scene::Read(SceneStream& in) {
+  meshCount = in.ReadCount(kMinMeshBytes);
   meshes.resize(meshCount);
-  for (SceneMesh& mesh : meshes) mesh.Read();
-  lightCount = ReadCount(kMinLightBytes);
+  for (SceneMesh& mesh : meshes) mesh.Read(in);
+  lightCount = in.ReadCount(kMinLightBytes);
   lights.resize(lightCount);
-  for (SceneLight& light : lights) light.Read();
-  cameraCount = ReadCount(kMinCameraBytes);
+  for (SceneLight& light : lights) light.Read(in);
+  cameraCount = in.ReadCount(kMinCameraBytes);
   cameras.resize(cameraCount);
-  for (SceneCamera& camera : cameras) camera.Read();
-  splineCount = ReadCount(kMinSplineBytes);
+  for (SceneCamera& camera : cameras) camera.Read(in);
+  splineCount = in.ReadCount(kMinSplineBytes);
   splines.resize(splineCount);
-  for (SceneSpline& spline : splines) spline.Read();
-  succeeded = !SceneStreamFailed();
+  for (SceneSpline& spline : splines) spline.Read(in);
+  succeeded = !in.Failed();
   if (!succeeded) Release();
 }
 

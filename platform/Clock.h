@@ -9,6 +9,10 @@ int ClockMs();
 // Nanoseconds on the same steady clock, for measuring short spans.
 int64_t ClockNs();
 
+// Processor time used so far by all of this process's threads, in
+// nanoseconds; for telling work from waiting in benchmarks.
+int64_t ProcessCpuNs();
+
 void SleepMs(int milliseconds);
 
 // The calendar time in seconds since 1970, as the C library's time() gives

@@ -1,10 +1,12 @@
 #pragma once
-// The few file operations the C++ library does not offer: creating a file
-// only when its name is free, appending to a regular file without following
-// a symbolic link, and the size of an open regular file.
+// The file and folder operations the rest of the program uses beyond
+// stdio: creating a file only when its name is free, appending to a regular
+// file without following a symbolic link, the size of an open regular file,
+// listing and making folders, and file times.
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class CreateResult { kCreated, kExists, kFailed };
 
@@ -21,3 +23,32 @@ bool WriteToRegularFile(const char* path, const std::string& text, AppendMode mo
 
 // The size of the open file when it is a regular file; false otherwise.
 bool RegularFileSize(std::FILE* file, uint64_t* size);
+
+// True when something (file, folder, ...) has the name path.
+bool PathExists(const std::string& path);
+// True when path names a regular file (after following links).
+bool IsRegularFile(const std::string& path);
+
+// The names of the entries of the folder, without "." and "..", in the
+// order the system lists them; empty when the folder cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+// Makes the folder when missing. True when a folder the program may write
+// into stands at path afterwards; otherwise false, with the reason in error.
+bool MakeWritableFolder(const std::string& path, std::string* error);
+
+// The file's last modification time in seconds since 1970-01-01 UTC; false
+// when it cannot be read.
+bool FileModifiedTime(const std::string& path, int64_t* seconds);
+
+// A moment on the local calendar: year (e.g. 1999), month 1-12, day 1-31,
+// hour 0-23, minute 0-59, second 0-60.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+// The local calendar time of seconds since 1970-01-01 UTC; false when the
+// system cannot convert it.
+bool ToLocalTime(int64_t seconds, LocalTime* out);
+
+// True when the open file is a terminal (a person may be watching it).
+bool IsTerminal(std::FILE* file);

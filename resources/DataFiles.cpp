@@ -2,14 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveReader.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,26 +29,24 @@ std::vector<std::string> SplitName(const char* name) {
 // The data names were written for a case-insensitive file system: each path
 // component may match an entry that differs only in letter case.
 std::string FindIgnoringCase(const std::vector<std::string>& parts) {
-  fs::path current = "data";
+  std::string current = "data";
   for (const std::string& part : parts) {
-    std::error_code error;
-    fs::path exact = current / part;
-    if (fs::exists(exact, error)) {
+    std::string exact = current + "/" + part;
+    if (PathExists(exact)) {
       current = exact;
       continue;
     }
     bool found = false;
-    for (const auto& entry : fs::directory_iterator(current, error)) {
-      if (EqualsIgnoringCase(entry.path().filename().c_str(), part.c_str())) {
-        current = entry.path();
+    for (const std::string& entry : FolderEntries(current)) {
+      if (EqualsIgnoringCase(entry.c_str(), part.c_str())) {
+        current += "/" + entry;
         found = true;
         break;
       }
     }
     if (!found) return std::string();
   }
-  std::error_code error;
-  return fs::is_regular_file(current, error) ? current.string() : std::string();
+  return IsRegularFile(current) ? current : std::string();
 }
 
 unsigned char* ReadWholeFile(const std::string& path, int* size) {

@@ -43,8 +43,6 @@ class Image {
   int Height() const { return record ? record->height : 0; }
   int Channels() const { return record ? record->channels : 0; }
   unsigned char* Pixels() const { return record ? record->pixels : nullptr; }
-  const char* Name() const { return name; }
-  ImageRecord* Record() const { return record; }
 };
 
 // The first image of the cache, or null.

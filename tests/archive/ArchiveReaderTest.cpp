@@ -335,4 +335,15 @@ TEST(DataFiles, LooseFileOverridesTheArchive) {
   std::free(script);
 }
 
+TEST(DataFiles, LooseFileIsFoundInAnyLetterCase) {
+  TempDir dir;
+  dir.Write("data/Scenes/INTRO.sce", "loose");
+  int size = 0;
+  unsigned char* scene = LoadDataFile("scenes\\intro.SCE", &size);
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(scene), size_t(size)), "loose");
+  std::free(scene);
+  EXPECT_EQ(LoadDataFile("scenes\\outro.sce", &size), nullptr);
+}
+
 }  // namespace

@@ -216,11 +216,11 @@ TEST_F(DefaultContent, ArchiveHoldsEveryNamedFileInTheLayoutItsReaderNeeds) {
         EXPECT_TRUE(DecodePicture(bytes, &p)) << name;
         std::free(p.pixels);
       } else {
-        SetSceneStream(bytes.data(), bytes.size());
+        SceneStream in(bytes.data(), bytes.size());
         Scene scene;
-        scene.Read();
-        EXPECT_FALSE(SceneStreamFailed()) << name;
-        EXPECT_EQ(SceneStreamOffset(), bytes.size()) << name;
+        scene.Read(in);
+        EXPECT_FALSE(in.Failed()) << name;
+        EXPECT_EQ(in.Offset(), bytes.size()) << name;
         EXPECT_GE(scene.meshes.size(), 2u) << name;
         EXPECT_GE(scene.lights.size(), 1u) << name;
         EXPECT_GE(scene.cameras.size(), 1u) << name;

@@ -183,7 +183,7 @@ TEST_F(PicTest, MissingPictureDrawsTheMaskAsWhite) {
   Draw(event, 0);
   EXPECT_EQ(event->mask, nullptr);
   ASSERT_NE(event->picture, nullptr);
-  EXPECT_STREQ(event->picture->Name(), "pic_mask.jpg");
+  EXPECT_STREQ(event->picture->name, "pic_mask.jpg");
   EXPECT_TRUE(Near(ReadPixel(296, 240), Rgb{255, 255, 255}, 4)) << ReadPixel(296, 240);
   EXPECT_TRUE(Near(ReadPixel(344, 240), kBackground, 4)) << ReadPixel(344, 240);
 }

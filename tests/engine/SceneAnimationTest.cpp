@@ -12,9 +12,9 @@ template <class Track, class Write>
 void ReadTrack(Track& track, Write write) {
   SceneWriter writer;
   write(writer);
-  SetSceneStream(writer.bytes().data(), writer.bytes().size());
-  track.Read();
-  ASSERT_FALSE(SceneStreamFailed());
+  SceneStream in(writer.bytes().data(), writer.bytes().size());
+  track.Read(in);
+  ASSERT_FALSE(in.Failed());
 }
 
 ScalarTrack Scalar(std::vector<ScalarKeyRecord> keys) {
@@ -147,9 +147,9 @@ TEST(SceneAnimation, RotationTrackTurnsByTheConjugate) {
   record.rotation.keys = {{0, 0, 0, 0, 1}, {100, 0, 0, 1, 0}};
   SceneWriter writer;
   writer.WriteMesh(record);
-  SetSceneStream(writer.bytes().data(), writer.bytes().size());
+  SceneStream in(writer.bytes().data(), writer.bytes().size());
   SceneMesh mesh;
-  mesh.Read();
+  mesh.Read(in);
   mesh.AnimateMesh(0.5f);
   EXPECT_NEAR(mesh.rotationTrack.rotation.z, h, 1e-6);
   EXPECT_NEAR(mesh.rotationTrack.rotation.w, h, 1e-6);

@@ -23,8 +23,8 @@ inline MeshRecord TriangleMesh(const Float3& a, const Float3& b, const Float3& c
 
 // Reads bytes into the scene; true when the scene was accepted.
 inline bool ReadSceneBytes(const std::string& bytes, Scene& scene) {
-  SetSceneStream(bytes.data(), bytes.size());
-  scene.Read();
+  SceneStream in(bytes.data(), bytes.size());
+  scene.Read(in);
   return scene.Succeeded();
 }
 

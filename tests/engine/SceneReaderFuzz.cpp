@@ -9,9 +9,9 @@
 #include "engine/SceneStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetSceneStream(data, size);
+  SceneStream in(data, size);
   Scene scene;
-  scene.Read();
+  scene.Read(in);
   if (scene.Succeeded()) {
     const float phases[] = {0, 0.3f, 1, 0.01f, 2, -1, std::numeric_limits<float>::quiet_NaN()};
     for (float phase : phases) scene.UpdateScene(phase);

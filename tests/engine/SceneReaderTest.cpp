@@ -20,41 +20,41 @@ VectorTrackRecord VectorTrack2(int type) {
 struct SizeCase {
   const char* what;
   std::function<void(SceneWriter&)> write;
-  std::function<void()> read;
+  std::function<void(SceneStream&)> read;
   size_t bytes;
 };
 
 TEST(SceneReader, RecordSizesMatchTheLayoutAndReadBackWhole) {
   const SizeCase cases[] = {
       {"empty scene", [](SceneWriter& w) { w.WriteScene(SceneRecord{}); },
-       [] { Scene s; s.Read(); }, 16},
+       [](SceneStream& in) { Scene s; s.Read(in); }, 16},
       {"mesh of one face, no keys", [](SceneWriter& w) { w.WriteMesh(FrontTriangle()); },
-       [] { SceneMesh m; m.Read(); }, 156},
+       [](SceneStream& in) { SceneMesh m; m.Read(in); }, 156},
       {"empty track", [](SceneWriter& w) { w.WriteVectorTrack(VectorTrackRecord{}); },
-       [] { VectorTrack t; t.Read(); }, 4},
+       [](SceneStream& in) { VectorTrack t; t.Read(in); }, 4},
       {"two Bézier keys", [](SceneWriter& w) { w.WriteVectorTrack(VectorTrack2(1)); },
-       [] { VectorTrack t; t.Read(); }, 136},
+       [](SceneStream& in) { VectorTrack t; t.Read(in); }, 136},
       {"two linear keys", [](SceneWriter& w) { w.WriteVectorTrack(VectorTrack2(0)); },
-       [] { VectorTrack t; t.Read(); }, 40},
+       [](SceneStream& in) { VectorTrack t; t.Read(in); }, 40},
       {"two rotation keys, type 1",
        [](SceneWriter& w) { w.WriteRotationTrack(RotationTrackRecord{1, {{0}, {5}}}); },
-       [] { RotationTrack t; t.Read(); }, 48},
+       [](SceneStream& in) { RotationTrack t; t.Read(in); }, 48},
       {"two scalar keys, type 1",
        [](SceneWriter& w) { w.WriteScalarTrack(ScalarTrackRecord{1, {{0, 1}, {5, 2}}}); },
-       [] { ScalarTrack t; t.Read(); }, 56},
+       [](SceneStream& in) { ScalarTrack t; t.Read(in); }, 56},
       {"light without keys", [](SceneWriter& w) { w.WriteLight(LightRecord{}); },
-       [] { SceneLight l; l.Read(); }, 20},
+       [](SceneStream& in) { SceneLight l; l.Read(in); }, 20},
       {"camera without keys", [](SceneWriter& w) { w.WriteCamera(CameraRecord{}); },
-       [] { SceneCamera c; c.Read(); }, 52},
+       [](SceneStream& in) { SceneCamera c; c.Read(in); }, 52},
   };
   for (const SizeCase& c : cases) {
     SceneWriter writer;
     c.write(writer);
     EXPECT_EQ(writer.bytes().size(), c.bytes) << c.what;
-    SetSceneStream(writer.bytes().data(), writer.bytes().size());
-    c.read();
-    EXPECT_FALSE(SceneStreamFailed()) << c.what;
-    EXPECT_EQ(SceneStreamOffset(), c.bytes) << c.what;
+    SceneStream in(writer.bytes().data(), writer.bytes().size());
+    c.read(in);
+    EXPECT_FALSE(in.Failed()) << c.what;
+    EXPECT_EQ(in.Offset(), c.bytes) << c.what;
   }
 }
 
@@ -115,9 +115,9 @@ TEST(SceneReader, PivotIsTheMeanOfTheFileVertices) {
   record.vertices = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
   SceneWriter writer;
   writer.WriteMesh(record);
-  SetSceneStream(writer.bytes().data(), writer.bytes().size());
+  SceneStream in(writer.bytes().data(), writer.bytes().size());
   SceneMesh mesh;
-  mesh.Read();
+  mesh.Read(in);
   EXPECT_FLOAT_EQ(mesh.positionTrack.pivot.x, 0.5f);
   EXPECT_FLOAT_EQ(mesh.positionTrack.pivot.y, 0.5f);
   EXPECT_FLOAT_EQ(mesh.positionTrack.pivot.z, 0.5f);
@@ -129,9 +129,9 @@ TEST(SceneReader, RotationKeysAccumulateIntoAbsoluteOnes) {
     SceneWriter writer;
     writer.WriteRotationTrack(
         RotationTrackRecord{type, {{0, 0, 0, 0, 1}, {10, 0, 0, h, h}, {20, 0, 0, h, h}}});
-    SetSceneStream(writer.bytes().data(), writer.bytes().size());
+    SceneStream in(writer.bytes().data(), writer.bytes().size());
     RotationTrack track;
-    track.Read();
+    track.Read(in);
     ASSERT_EQ(track.keyCount, 3);
     EXPECT_FLOAT_EQ(track.keys[0].rotation.w, 1);
     EXPECT_FLOAT_EQ(track.keys[1].rotation.z, h);
@@ -158,9 +158,9 @@ TEST(SceneReader, KeyTimesAreFractionsOfTheLastFrame) {
     for (int f : c.frames) record.keys.push_back({f, 1});
     SceneWriter writer;
     writer.WriteScalarTrack(record);
-    SetSceneStream(writer.bytes().data(), writer.bytes().size());
+    SceneStream in(writer.bytes().data(), writer.bytes().size());
     ScalarTrack track;
-    track.Read();
+    track.Read(in);
     ASSERT_EQ(track.keyCount, static_cast<int>(c.frames.size()));
     for (size_t k = 0; k < c.times.size(); ++k) EXPECT_EQ(track.keys[k].time, c.times[k]) << k;
   }
@@ -205,11 +205,11 @@ TEST(SceneReader, ValuesAfterAnOddByteBlockReadCorrectly) {
   // Copy to an odd address so that no value after the block is aligned.
   std::vector<char> buffer(bytes.size() + 1);
   std::memcpy(buffer.data() + 1, bytes.data(), bytes.size());
-  SetSceneStream(buffer.data() + 1, bytes.size());
+  SceneStream in(buffer.data() + 1, bytes.size());
   Scene scene;
-  scene.Read();
+  scene.Read(in);
   ASSERT_TRUE(scene.Succeeded());
-  EXPECT_EQ(SceneStreamOffset(), bytes.size());
+  EXPECT_EQ(in.Offset(), bytes.size());
   ASSERT_EQ(scene.splineCount, 2);
   EXPECT_EQ(scene.splines[0].bytes, (std::vector<char>{'\xAA', '\xBB', '\xCC'}));
   EXPECT_FLOAT_EQ(scene.splines[0].inOffsets[0].x, -1);
@@ -251,6 +251,45 @@ TEST(SceneReader, EveryTruncationIsRejected) {
     EXPECT_EQ(scene.meshCount + scene.lightCount + scene.cameraCount + scene.splineCount, 0);
     EXPECT_TRUE(scene.meshes.empty() && scene.cameras.empty());
   }
+}
+
+TEST(SceneReader, TwoStreamsReadInterleavedKeepTheirOwnPlace) {
+  // Each file holds a mesh then a light; the second file is cut inside its
+  // light, which must fail that stream alone.
+  SceneWriter first, second;
+  MeshRecord meshA = FrontTriangle();
+  meshA.vertices[0] = {4, 5, 6};
+  MeshRecord meshB = FrontTriangle();
+  meshB.vertices[0] = {-7, -8, -9};
+  LightRecord lightA, lightB;
+  lightA.position = {1, 2, 3};
+  lightB.position = {10, 20, 30};
+  first.WriteMesh(meshA);
+  first.WriteLight(lightA);
+  second.WriteMesh(meshB);
+  second.WriteLight(lightB);
+  std::string cut = second.bytes().substr(0, second.bytes().size() - 2);
+
+  SceneStream a(first.bytes().data(), first.bytes().size());
+  SceneStream b(cut.data(), cut.size());
+  SceneMesh readMeshA, readMeshB;
+  SceneLight readLightA, readLightB;
+  readMeshA.Read(a);
+  readMeshB.Read(b);
+  EXPECT_EQ(a.Offset(), 156u);  // a mesh of one face without keys
+  EXPECT_EQ(b.Offset(), 156u);
+  readLightB.Read(b);
+  readLightA.Read(a);
+
+  EXPECT_FLOAT_EQ(readMeshA.file[0].x, 4);
+  EXPECT_FLOAT_EQ(readMeshA.file[0].z, 6);
+  EXPECT_FLOAT_EQ(readMeshB.file[0].x, -7);
+  EXPECT_FLOAT_EQ(readMeshB.file[0].z, -9);
+  EXPECT_FLOAT_EQ(readLightA.position.y, 2);
+  EXPECT_FLOAT_EQ(readLightB.position.y, 20);
+  EXPECT_FALSE(a.Failed());
+  EXPECT_EQ(a.Offset(), first.bytes().size());
+  EXPECT_TRUE(b.Failed());
 }
 
 std::string Patched(std::string bytes, size_t offset, int32_t value) {

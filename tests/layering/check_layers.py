@@ -4,8 +4,8 @@ operating-system header in a library folder other than platform/.
 
 The allowed directions are the q2<folder> links in the top CMakeLists.txt:
 a folder may include itself and every folder its library links, directly or
-through others. tools/ stands on top and may include every library folder (its own
-process and file calls still to move into platform/).
+through others. tools/ stands on top and may include every library folder; like every
+folder but platform/, it reaches the operating system only through platform/.
     check_layers.py REPOSITORY_ROOT
 """
 import os
@@ -65,7 +65,7 @@ def main():
                         target = header.split("/", 1)[0]
                         if target in allowed and target not in may_include:
                             faults.append(f"{where}:{number}: {folder}/ may not include {header}")
-                    elif quote == "<" and folder not in ("platform", "tools") and OS_HEADERS.match(header):
+                    elif quote == "<" and folder != "platform" and OS_HEADERS.match(header):
                         faults.append(f"{where}:{number}: only platform/ includes <{header}>")
     for fault in faults:
         print(fault)

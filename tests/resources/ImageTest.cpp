@@ -50,8 +50,8 @@ TEST_P(ImageDecodeTest, ChannelsSizeAndTopRowFirst) {
   EXPECT_EQ(image->Width(), c.width);
   EXPECT_EQ(image->Height(), c.height);
   EXPECT_EQ(image->Channels(), c.expectedChannels);
-  EXPECT_EQ(image->Record()->colorSpace, c.expectedColorSpace);
-  EXPECT_STREQ(image->Name(), "pic.jpg");
+  EXPECT_EQ(image->record->colorSpace, c.expectedColorSpace);
+  EXPECT_STREQ(image->name, "pic.jpg");
   const unsigned char* first = image->Pixels();
   const unsigned char* last = image->Pixels() + static_cast<size_t>(c.height - 1) * c.width * c.expectedChannels;
   EXPECT_GT(first[0], 200);
@@ -120,7 +120,7 @@ TEST(ImageTest, LookupIgnoresCaseAndUnsharedLoadsDecodeAgain) {
 TEST(ImageTest, CreateImageIsUnnamedAndNeverFoundByLookup) {
   Image* image = CreateImage(512, 512, 3, true);
   ASSERT_NE(image->Pixels(), nullptr);
-  EXPECT_EQ(image->Name(), nullptr);
+  EXPECT_EQ(image->name, nullptr);
   EXPECT_EQ(image->refCount, 1);
   EXPECT_EQ(image->Width() * image->Height() * image->Channels(), 786432);
   EXPECT_TRUE(InCache(image));
@@ -204,7 +204,7 @@ TEST(ImageTest, SaveJpegWritesUprightYCbCrWithHalvedChroma) {
     p[1] = 0;
     p[2] = bottom ? 250 : 0;
   });
-  image->Record()->height = -16;
+  image->record->height = -16;
   EXPECT_EQ(SaveJpeg(image, "shot.jpg"), 1);
   std::vector<unsigned char> bytes = ReadFileBytes("shot.jpg");
   ASSERT_FALSE(bytes.empty());

@@ -199,8 +199,8 @@ TEST_F(GLTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
   std::vector<GLuint> old;
   for (int i = 0; i < image->tileCount; ++i) old.push_back(image->tiles[i].texture);
   // Shrink the picture: the tile count follows the new call.
-  image->Record()->width = 256;
-  image->Record()->height = 256;
+  image->record->width = 256;
+  image->record->height = 256;
   CreateTextures(image, kAlphaFromPixels);
   EXPECT_EQ(image->tileCount, 1);
   GLuint current = image->tiles[0].texture;

@@ -1,19 +1,17 @@
 #include "BenchRecorder.h"
 
 #include <GL/gl.h>
-#include <time.h>
+
+#include "platform/Clock.h"
 
 namespace {
-double MsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr double kNsPerMs = 1e6;
+
+// Wall-clock ms since startNs on the steady clock.
+double MsSince(int64_t startNs) { return static_cast<double>(ClockNs() - startNs) / kNsPerMs; }
 
 // The processor time of all the process's threads so far, in ms.
-double CpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+double CpuMs() { return static_cast<double>(ProcessCpuNs()) / kNsPerMs; }
 }  // namespace
 
 BenchRecorder::BenchRecorder(BenchResults* results) : results_(results) {
@@ -38,7 +36,7 @@ void BenchRecorder::BeginFrame(int64_t t) {
   frame_.t = t;
   frame_.effectMs.assign(results_->effects.size(), -1.0);
   frame_.effectCpuMs.assign(results_->effects.size(), 0.0);
-  frameStart_ = Clock::now();
+  frameStart_ = ClockNs();
   frameCpuStart_ = CpuMs();
 }
 
@@ -51,7 +49,7 @@ void BenchRecorder::EndFrame() {
 
 void BenchRecorder::BeforeRender(Effect*, EffectEvent*) {
   glFinish();
-  renderStart_ = Clock::now();
+  renderStart_ = ClockNs();
   renderCpuStart_ = CpuMs();
 }
 

@@ -4,7 +4,6 @@
 // before and after every measured piece: each effect is charged for the
 // drawing it caused, not for what an earlier one left queued. Processor
 // time is taken for the whole process, the rasterizer's threads included.
-#include <chrono>
 #include <cstdint>
 #include <map>
 
@@ -27,12 +26,11 @@ class BenchRecorder : public RenderWatcher {
   void AfterRender(Effect* effect, EffectEvent* event) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   BenchResults* results_;
   std::map<const Effect*, size_t> index_;
   BenchFrame frame_;
-  Clock::time_point frameStart_;
-  Clock::time_point renderStart_;
+  int64_t frameStart_ = 0;   // ns on the steady clock
+  int64_t renderStart_ = 0;
   double frameCpuStart_ = 0;
   double renderCpuStart_ = 0;
 };

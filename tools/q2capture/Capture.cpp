@@ -1,8 +1,5 @@
 #include "Capture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -26,25 +23,16 @@
 #include "music/AudioLibrary.h"
 #include "music/MusicPlayer.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 
 namespace {
 
 // Makes the folder when missing; false (said on stderr) when it cannot hold files.
 bool PrepareOutputFolder(const std::string& dir) {
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "q2capture: cannot make the folder \"%s\": %s\n", dir.c_str(), std::strerror(errno));
-    return false;
-  }
-  struct stat info;
-  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    std::fprintf(stderr, "q2capture: \"%s\" is not a folder\n", dir.c_str());
-    return false;
-  }
-  if (access(dir.c_str(), W_OK | X_OK) != 0) {
-    std::fprintf(stderr, "q2capture: cannot write into \"%s\": %s\n", dir.c_str(), std::strerror(errno));
-    return false;
-  }
-  return true;
+  std::string error;
+  if (MakeWritableFolder(dir, &error)) return true;
+  std::fprintf(stderr, "q2capture: %s\n", error.c_str());
+  return false;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {

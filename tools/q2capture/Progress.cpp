@@ -1,17 +1,18 @@
 #include "Progress.h"
 
-#include <unistd.h>
-
 #include <cinttypes>
+
+#include "platform/Clock.h"
+#include "platform/Files.h"
 
 namespace {
 // The terminal line is redrawn at most this often.
-constexpr std::chrono::milliseconds kRedrawInterval(100);
+constexpr int64_t kRedrawIntervalNs = 100000000;  // 100 ms
+constexpr double kNsPerSecond = 1e9;
 }  // namespace
 
 Progress::Progress(int64_t total, const char* verb, FILE* out)
-    : total_(total), verb_(verb), out_(out), terminal_(isatty(fileno(out)) != 0),
-      begin_(std::chrono::steady_clock::now()), lastShown_(begin_) {}
+    : total_(total), verb_(verb), out_(out), terminal_(IsTerminal(out)), begin_(ClockNs()), lastShown_(begin_) {}
 
 std::string Progress::Line(int64_t done, int64_t total, double seconds) {
   double fps = seconds > 0 ? done / seconds : 0;
@@ -29,10 +30,10 @@ std::string Progress::Line(int64_t done, int64_t total, double seconds) {
 void Progress::Frame(int64_t n) {
   int64_t done = n + 1;
   bool last = done >= total_;
-  auto now = std::chrono::steady_clock::now();
-  double seconds = std::chrono::duration<double>(now - begin_).count();
+  int64_t now = ClockNs();
+  double seconds = static_cast<double>(now - begin_) / kNsPerSecond;
   if (terminal_) {
-    if (!last && now - lastShown_ < kRedrawInterval) return;
+    if (!last && now - lastShown_ < kRedrawIntervalNs) return;
     lastShown_ = now;
     // \033[K clears what a longer earlier line left behind.
     std::fprintf(out_, "\rq2capture: %s %s\033[K%s", verb_, Line(done, total_, seconds).c_str(), last ? "\n" : "");

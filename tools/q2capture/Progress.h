@@ -2,7 +2,6 @@
 // The progress of a capture on standard error: on a terminal one line that
 // updates in place (frame, percent, frames per second, time left); otherwise
 // a plain line every tenth of the way, so logs stay readable.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,6 +23,6 @@ class Progress {
   FILE* out_;
   bool terminal_;
   int64_t nextTenth_ = 1;
-  std::chrono::steady_clock::time_point begin_;
-  std::chrono::steady_clock::time_point lastShown_;
+  int64_t begin_;  // ns on the steady clock
+  int64_t lastShown_;
 };

@@ -1,19 +1,10 @@
 #include "VideoPipe.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace {
 
@@ -24,7 +15,7 @@ namespace {
 const char kPreset[] = "ultrafast";
 const char kQuality[] = "18";  // constant rate factor; lower is better
 // A pipe that holds a whole frame lets drawing and encoding overlap.
-constexpr int kPipeBytes = 1 << 20;
+constexpr size_t kPipeBytes = 1 << 20;
 
 // "12.345" for 12345 with 3 digits.
 std::string Seconds(int64_t value, int digits) {
@@ -34,41 +25,7 @@ std::string Seconds(int64_t value, int digits) {
   return text;
 }
 
-// SIGPIPE would end the capture when ffmpeg fails; a failed write says it instead.
-struct sigaction previousPipeAction;
-bool pipeSignalIgnored = false;
-
-void IgnorePipeSignal() {
-  if (pipeSignalIgnored) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  pipeSignalIgnored = sigaction(SIGPIPE, &ignore, &previousPipeAction) == 0;
-}
-
-void RestorePipeSignal() {
-  if (pipeSignalIgnored) sigaction(SIGPIPE, &previousPipeAction, nullptr);
-  pipeSignalIgnored = false;
-}
-
 }  // namespace
-
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return std::string();
-  std::string dirs = path;
-  size_t begin = 0;
-  while (begin <= dirs.size()) {
-    size_t end = dirs.find(':', begin);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(begin, end - begin);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    begin = end + 1;
-  }
-  return std::string();
-}
 
 std::vector<std::string> VideoCommand(const std::string& ffmpeg, const VideoFormat& format, const MusicTrack& music,
                                       const std::string& out) {
@@ -101,66 +58,32 @@ bool VideoPipe::Start(const VideoFormat& format, const MusicTrack& music, const 
   }
   format_ = format;
   topDown_.resize(static_cast<size_t>(format.width) * format.height * 3);
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "q2capture: no pipe to ffmpeg: %s\n", std::strerror(errno));
+  std::string error;
+  if (!ffmpeg_.Start(VideoCommand(ffmpeg, format, music, out), kPipeBytes, &error)) {
+    std::fprintf(stderr, "q2capture: %s\n", error.c_str());
     return false;
   }
-  fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);  // a smaller pipe only costs overlap
-
-  std::vector<std::string> args = VideoCommand(ffmpeg, format, music, out);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(&arg[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  std::fflush(nullptr);
-  int failed = posix_spawn(&child_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[0]);
-  if (failed != 0) {
-    close(ends[1]);
-    child_ = -1;
-    std::fprintf(stderr, "q2capture: cannot start %s: %s\n", ffmpeg.c_str(), std::strerror(failed));
-    return false;
-  }
-  input_ = ends[1];
-  IgnorePipeSignal();
+  started_ = true;
   return true;
 }
 
 bool VideoPipe::Write(const unsigned char* bottomUpRows) {
-  if (input_ < 0) return false;
+  if (!started_) return false;
   size_t rowBytes = static_cast<size_t>(format_.width) * 3;
   for (int y = 0; y < format_.height; ++y)
     std::memcpy(&topDown_[y * rowBytes], bottomUpRows + (format_.height - 1 - y) * rowBytes, rowBytes);
-  const unsigned char* data = topDown_.data();
-  size_t left = topDown_.size();
-  while (left > 0) {
-    ssize_t sent = write(input_, data, left);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) {
-      std::fprintf(stderr, "q2capture: ffmpeg stopped reading the frames\n");
-      return false;
-    }
-    data += sent;
-    left -= static_cast<size_t>(sent);
+  if (!ffmpeg_.WriteInput(topDown_.data(), topDown_.size())) {
+    std::fprintf(stderr, "q2capture: ffmpeg stopped reading the frames\n");
+    return false;
   }
   return true;
 }
 
 bool VideoPipe::Finish() {
-  if (input_ >= 0) close(input_);
-  input_ = -1;
-  if (child_ < 0) return false;
-  int status = 0;
-  pid_t waited;
-  while ((waited = waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
-  }
-  child_ = -1;
-  RestorePipeSignal();
-  bool ok = waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!ok) std::fprintf(stderr, "q2capture: ffmpeg failed (status %d)\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  if (!started_) return false;
+  started_ = false;
+  int status = -1;
+  bool ok = ffmpeg_.Wait(&status);
+  if (!ok) std::fprintf(stderr, "q2capture: ffmpeg failed (status %d)\n", status);
   return ok;
 }

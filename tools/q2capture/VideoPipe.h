@@ -2,11 +2,11 @@
 // The video encoder: ffmpeg started as a child process that reads raw RGB
 // frames on its standard input and muxes the music in, so no frame is ever
 // written to a file of its own.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/Process.h"
 
 // Where the music is in the capture: it starts playing at playMs on the
 // timeline, seekMs into the file.
@@ -23,9 +23,6 @@ struct VideoFormat {
   int64_t fromMs = 0;  // the timeline time of the first frame
   int64_t frames = 0;
 };
-
-// The path of an executable named name on the PATH; empty when none.
-std::string FindOnPath(const char* name);
 
 // The ffmpeg command line (program path first) that encodes the frames read
 // from standard input into out, with the music's part heard from the first
@@ -51,6 +48,6 @@ class VideoPipe {
  private:
   VideoFormat format_;
   std::vector<unsigned char> topDown_;
-  int input_ = -1;  // write end of ffmpeg's standard input
-  pid_t child_ = -1;
+  ChildProcess ffmpeg_;
+  bool started_ = false;  // ffmpeg runs until Finish
 };

@@ -1,8 +1,7 @@
 #include "ArchiveWriter.h"
 
-#include <ctime>
-
 #include "archive/Crc32.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -36,11 +35,10 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 uint32_t DosTime(int64_t unixTime) {
-  std::time_t t = static_cast<std::time_t>(unixTime);
-  std::tm local{};
-  if (!localtime_r(&t, &local) || local.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
-  return uint32_t(local.tm_year - 80) << 25 | uint32_t(local.tm_mon + 1) << 21 | uint32_t(local.tm_mday) << 16 |
-         uint32_t(local.tm_hour) << 11 | uint32_t(local.tm_min) << 5 | uint32_t(local.tm_sec / 2);
+  LocalTime local;
+  if (!ToLocalTime(unixTime, &local) || local.year < 1980) return (1u << 21) | (1u << 16);  // 1980-01-01
+  return uint32_t(local.year - 1980) << 25 | uint32_t(local.month) << 21 | uint32_t(local.day) << 16 |
+         uint32_t(local.hour) << 11 | uint32_t(local.minute) << 5 | uint32_t(local.second / 2);
 }
 
 std::vector<uint8_t> BuildArchive(const std::vector<PackEntry>& entries, const PackOptions& options) {

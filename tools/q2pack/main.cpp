@@ -1,5 +1,4 @@
 // q2pack: lists, extracts and creates the demo's RAR 2.0 archives.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "ArchiveWriter.h"
 #include "archive/ArchiveReader.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -138,8 +138,8 @@ bool Collect(const fs::path& base, const std::string& name, std::vector<PackEntr
   entry.name = fs::path(name).lexically_normal().generic_string();
   while (entry.name.rfind("./", 0) == 0) entry.name.erase(0, 2);
   while (!entry.name.empty() && entry.name[0] == '/') entry.name.erase(0, 1);
-  struct stat info;
-  if (stat(full.c_str(), &info) == 0) entry.dosTime = DosTime(info.st_mtime);
+  int64_t modified = 0;
+  if (FileModifiedTime(full.string(), &modified)) entry.dosTime = DosTime(modified);
   entries.push_back(std::move(entry));
   return true;
 }
