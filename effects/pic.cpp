@@ -7,6 +7,7 @@
 #include "music/Music.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 
 const PicBlendMode PicBlendModes[] = {
@@ -170,8 +171,9 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int startY = event->startCentred ? CentredTop(picture) : event->startY;
   int endX = event->endCentred ? CentredLeft(picture) : event->endX;
   int endY = event->endCentred ? CentredTop(picture) : event->endY;
-  int x = static_cast<int>(startX + (endX - startX) * p);
-  int y = static_cast<int>(startY + (endY - startY) * p);
+  // In double: the script's positions may lie near the ends of the int range.
+  int x = ClampToInt(startX + (static_cast<double>(endX) - startX) * p);
+  int y = ClampToInt(startY + (static_cast<double>(endY) - startY) * p);
 
   glPolygonMode(GL_FRONT, GL_FILL);
   // On a 640 × 480 viewport the tiles are drawn texel for pixel at
