@@ -50,10 +50,12 @@ bool ReadPosition(int* centred, int* x, int* y) {
 const char* ReadRequired(PicEvent* event, char* params) {
   event->blendName = params ? NextToken(params) : nullptr;
   if (Missing(event->blendName)) return "blend mode";
+  // A quoted empty name ("") is a name that loads nothing: only a missing
+  // token leaves the line incomplete.
   event->pictureName = NextToken(nullptr);
-  if (Missing(event->pictureName)) return "picture";
+  if (!event->pictureName) return "picture";
   event->maskName = NextToken(nullptr);
-  if (Missing(event->maskName)) return "mask";
+  if (!event->maskName) return "mask";
   if (!ReadPosition(&event->startCentred, &event->startX, &event->startY)) return "start position";
   if (!ReadPosition(&event->endCentred, &event->endX, &event->endY)) return "end position";
   return nullptr;
@@ -116,8 +118,8 @@ float PicEffect::Load() {
   if (loadCursor) {
     PicEvent* event = loadCursor;
     if (event->usable) {
-      event->picture = LoadImage(event->pictureName, 1);
-      event->mask = LoadImage(event->maskName, 1);
+      event->picture = *event->pictureName ? LoadImage(event->pictureName, 1) : nullptr;
+      event->mask = *event->maskName ? LoadImage(event->maskName, 1) : nullptr;
       if (!event->picture) {
         // Without its picture the mask is drawn as white shaped by itself.
         event->picture = event->mask;
