@@ -122,6 +122,11 @@ float PicEffect::Load() {
       event->mask = *event->maskName ? LoadImage(event->maskName, 1) : nullptr;
       if (!event->picture) {
         // Without its picture the mask is drawn as white shaped by itself.
+        // A mask that cannot be loaded is the usual way to say "no mask",
+        // but a named picture that cannot be loaded is worth a word.
+        if (*event->pictureName && event->mask)
+          std::fprintf(stderr, "pic: the picture \"%s\" cannot be loaded; its mask is drawn in white at %d ms\n",
+                       event->pictureName, event->start);
         event->picture = event->mask;
         event->mask = nullptr;
         if (event->picture) CreateTextures(event->picture, kAlphaFromPixels);

@@ -180,7 +180,11 @@ TEST_F(PicTest, MissingPictureDrawsTheMaskAsWhite) {
   ASSERT_TRUE(WriteTestJpeg("data/pic_mask.jpg", 64, 64, 1,
                             [](int x, int, unsigned char* p) { p[0] = x < 32 ? 255 : 0; }));
   PicEvent* event = Add("alpha nothere.jpg pic_mask.jpg centre centre");
+  testing::internal::CaptureStderr();
   Draw(event, 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("\"nothere.jpg\""), std::string::npos) << said;
   EXPECT_EQ(event->mask, nullptr);
   ASSERT_NE(event->picture, nullptr);
   EXPECT_STREQ(event->picture->Name(), "pic_mask.jpg");
