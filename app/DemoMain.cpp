@@ -6,6 +6,7 @@
 #include "core/DemoDriver.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "resources/DataFiles.h"
 
 int DemoMain(const DemoOptions& options) {
   StartOffset = options.startOffset;
@@ -17,7 +18,15 @@ int DemoMain(const DemoOptions& options) {
   std::fflush(stdout);
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
-  LoadScript();
+  // Nothing to play ends the run at once, but never without a word.
+  if (!LoadScript()) {
+    std::fprintf(stderr,
+                 "quillotrope2: no timeline: \"script.txt\" is missing or empty in data/ and cannot be read from "
+                 "\"%s\"; nothing to play\n",
+                 kDataArchive);
+  } else if (LastEventEnd() <= 0) {
+    std::fprintf(stderr, "quillotrope2: the timeline in \"script.txt\" has no event to play\n");
+  }
 
   LoadEffects(window);
   PlayTimeline(window);

@@ -1,10 +1,13 @@
 #include "core/Effect.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 
 namespace {
 Effect* registryHead = nullptr;
 RenderWatcher* renderWatcher = nullptr;
 }
+
+int EffectEvent::End() const { return ClampToInt(static_cast<long long>(start) + duration); }
 
 void RegisterEffect(Effect* effect) {
   Effect** tail = &registryHead;
@@ -40,8 +43,28 @@ Effect* RegistryHead() { return registryHead; }
 
 void ClearRegistry() { registryHead = nullptr; }
 
+namespace {
+
+// The smallest layer above `below` (and at most maxLayer) that has an event
+// active at t; false when there is none. Walking only the layers in use keeps
+// a frame's cost independent of how large the layer numbers are.
+bool NextActiveLayer(int t, long long below, int maxLayer, int* layer) {
+  bool found = false;
+  for (Effect* effect = registryHead; effect; effect = effect->next)
+    for (EffectEvent* event = effect->events; event; event = event->next)
+      if (event->layer > below && event->layer <= maxLayer && event->IsActive(t) &&
+          (!found || event->layer < *layer)) {
+        *layer = event->layer;
+        found = true;
+      }
+  return found;
+}
+
+}  // namespace
+
 void RenderFrame(int t, int maxLayer) {
-  for (int layer = 0; layer <= maxLayer; ++layer)
+  int layer = 0;
+  for (long long below = -1; NextActiveLayer(t, below, maxLayer, &layer); below = layer)
     for (Effect* effect = registryHead; effect; effect = effect->next)
       for (EffectEvent* event = effect->events; event; event = event->next)
         if (event->layer == layer && event->IsActive(t)) {

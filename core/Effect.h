@@ -2,6 +2,7 @@
 // The effect interface, the timed event record and the global registry of
 // effects in registration order.
 
+
 // One timed occurrence of an effect, read from one script line. Every effect
 // extends it with its own parameter fields.
 struct EffectEvent {
@@ -11,8 +12,10 @@ struct EffectEvent {
   int duration = 0;  // ms; zero or negative: never active
   int layer = 0;     // drawn in ascending order; negative: never drawn
 
-  int End() const { return start + duration; }
-  bool IsActive(int t) const { return start <= t && t < start + duration; }
+  // Both in wide arithmetic: the script may place an event near the ends of
+  // the int range, where start + duration no longer fits.
+  int End() const;  // clamped to the int range
+  bool IsActive(int t) const { return start <= t && t < static_cast<long long>(start) + duration; }
 };
 
 class Effect {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Effect.h"
+#include "platform/Numbers.h"
 #include "resources/DataFiles.h"
 
 namespace {
@@ -12,6 +13,14 @@ namespace {
 char* savedPosition = nullptr;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Whether the token starts with what TokenToInt reads as a number: optional
+// blanks, an optional sign, then a digit.
+bool IsNumber(const char* token) {
+  while (*token == ' ' || *token == '\t') ++token;
+  if (*token == '+' || *token == '-') ++token;
+  return *token >= '0' && *token <= '9';
+}
 
 }  // namespace
 
@@ -47,7 +56,11 @@ char* NextToken(char* text) {
   return token;
 }
 
-int TokenToInt(const char* token) { return token ? std::atoi(token) : 0; }
+int TokenToInt(const char* token) {
+  // strtol saturates where atoi's overflow is undefined; the clamp brings a
+  // saturated long into int range.
+  return token ? ClampToInt(static_cast<long long>(std::strtol(token, nullptr, 10))) : 0;
+}
 
 float TokenToFloat(const char* token) { return token ? static_cast<float>(std::atof(token)) : 0.0f; }
 
@@ -83,7 +96,11 @@ void ParseScript(char* text) {
         params = (behind < end) ? behind + 1 : behind;
       }
       int startMs = TokenToInt(start);
-      effect->AddEvent(startMs, TokenToInt(stop) - startMs, TokenToInt(layer), params);
+      if (stop && !IsNumber(stop))
+        std::fprintf(stderr, "script: the end time \"%s\" of the %s line at %d ms is not a number; read as 0\n",
+                     stop, effect->name, startMs);
+      int duration = ClampToInt(static_cast<long long>(TokenToInt(stop)) - startMs);
+      effect->AddEvent(startMs, duration, TokenToInt(layer), params);
     }
     if (atTextEnd) return;
     p = end + 1;

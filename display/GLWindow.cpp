@@ -64,8 +64,8 @@ int GLWindow::CreateContext() {
 }
 
 void GLWindow::EnterFullscreen() {
-  EnterPlatformFullscreen(platform_, width, height, colorDepth);
-  fullscreen = true;
+  // A refused switch leaves the window as it was, and says so.
+  fullscreen = EnterPlatformFullscreen(platform_, width, height, colorDepth);
 }
 
 void GLWindow::LeaveFullscreen() {

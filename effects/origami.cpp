@@ -96,6 +96,13 @@ void OrigamiEffect::AddEvent(int start, int duration, int layer, char* params) {
   if (event->steps < 2)
     std::fprintf(stderr, "origami: step count %d at %d ms is below 2; the picture is shown flat\n", event->steps,
                  start);
+  // Each frame replays the steps up to the current one: a step count in the
+  // billions would stall every frame.
+  if (event->steps > kOrigamiMaxSteps) {
+    std::fprintf(stderr, "origami: step count %d at %d ms is above %d; %d is used\n", event->steps, start,
+                 kOrigamiMaxSteps, kOrigamiMaxSteps);
+    event->steps = kOrigamiMaxSteps;
+  }
 }
 
 float OrigamiEffect::Load() {

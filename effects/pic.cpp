@@ -7,6 +7,7 @@
 #include "music/Music.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 
 const PicBlendMode PicBlendModes[] = {
@@ -43,10 +44,12 @@ bool ReadPosition(int* centred, int* x, int* y) {
 const char* ReadRequired(PicEvent* event, char* params) {
   event->blendName = params ? NextToken(params) : nullptr;
   if (Missing(event->blendName)) return "blend mode";
+  // A quoted empty name ("") is a name that loads nothing: only a missing
+  // token leaves the line incomplete.
   event->pictureName = NextToken(nullptr);
-  if (Missing(event->pictureName)) return "picture";
+  if (!event->pictureName) return "picture";
   event->maskName = NextToken(nullptr);
-  if (Missing(event->maskName)) return "mask";
+  if (!event->maskName) return "mask";
   if (!ReadPosition(&event->startCentred, &event->startX, &event->startY)) return "start position";
   if (!ReadPosition(&event->endCentred, &event->endX, &event->endY)) return "end position";
   return nullptr;
@@ -100,10 +103,15 @@ void PicEffect::AddEvent(int start, int duration, int layer, char* params) {
 float PicEffect::Load() {
   if (auto* event = static_cast<PicEvent*>(loader.Next(events))) {
     if (event->usable) {
-      event->picture = LoadImage(event->pictureName, 1);
-      event->mask = LoadImage(event->maskName, 1);
+      event->picture = *event->pictureName ? LoadImage(event->pictureName, 1) : nullptr;
+      event->mask = *event->maskName ? LoadImage(event->maskName, 1) : nullptr;
       if (!event->picture) {
         // Without its picture the mask is drawn as white shaped by itself.
+        // A mask that cannot be loaded is the usual way to say "no mask",
+        // but a named picture that cannot be loaded is worth a word.
+        if (*event->pictureName && event->mask)
+          std::fprintf(stderr, "pic: the picture \"%s\" cannot be loaded; its mask is drawn in white at %d ms\n",
+                       event->pictureName, event->start);
         event->picture = event->mask;
         event->mask = nullptr;
         if (event->picture) CreateTextures(event->picture, kAlphaFromPixels);
@@ -153,8 +161,9 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int startY = event->startCentred ? CentredTop(picture) : event->startY;
   int endX = event->endCentred ? CentredLeft(picture) : event->endX;
   int endY = event->endCentred ? CentredTop(picture) : event->endY;
-  int x = static_cast<int>(startX + (endX - startX) * p);
-  int y = static_cast<int>(startY + (endY - startY) * p);
+  // In double: the script's positions may lie near the ends of the int range.
+  int x = ClampToInt(startX + (static_cast<double>(endX) - startX) * p);
+  int y = ClampToInt(startY + (static_cast<double>(endY) - startY) * p);
 
   glPolygonMode(GL_FRONT, GL_FILL);
   // On a 640 × 480 viewport the tiles are drawn texel for pixel at

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/Script.h"
+#include "platform/Numbers.h"
 #include "display/GLWindow.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
@@ -47,8 +48,10 @@ void PiczoomEffect::Render(int t, EffectEvent* base) {
 
   float s = 1 + 50 * g * g;
   float c = g > 1 ? 1 : g;
-  int cx = static_cast<int>(event->focusX * c + 320 * (1 - c));
-  int cy = static_cast<int>(event->focusY * c + 240 * (1 - c));
+  // In double: the focus comes from the script and may lie near the ends of
+  // the int range.
+  int cx = ClampToInt(static_cast<double>(event->focusX) * c + 320 * (1 - c));
+  int cy = ClampToInt(static_cast<double>(event->focusY) * c + 240 * (1 - c));
   glTranslatef(320, 240, 0);
   glScalef(s, s, s);
 

@@ -13,10 +13,11 @@ namespace {
 
 float spectrum[256] = {};
 
-// Inputs of the logarithms are kept below 1, where 1 / log10 would blow
-// up; both formulas are monotone below that bound, so the cap is continuous.
-constexpr double kMaxScaleBin = 0.5;
-constexpr double kMaxShiftInput = 0.5;
+// What the couplings give to silence: the scale at the spectrum's floor, the
+// shift unchanged. A formula that is not finite (log10 of exactly 1, or of a
+// value that is not a number) falls back to these.
+constexpr double kSilentScaleBin = 0.0001;
+constexpr float kSilentShift = 0.5f;
 
 // The sketch jitter draws 12-bit random steps over -0.5..0.5 of its size.
 constexpr float kJitterStep = 1.0f / 4095;
@@ -88,16 +89,16 @@ float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a
 
 float MusicScale(float bin100) {
   double b = bin100;
-  if (!(b > 0.0001)) b = 0.0001;
-  if (b > kMaxScaleBin) b = kMaxScaleBin;
-  return static_cast<float>(1.0 - 1.0 / std::log10(b));
+  if (!(b > kSilentScaleBin)) b = kSilentScaleBin;
+  double scale = 1.0 - 1.0 / std::log10(b);
+  if (!std::isfinite(scale)) scale = 1.0 - 1.0 / std::log10(kSilentScaleBin);
+  return static_cast<float>(scale);
 }
 
 float MusicShift(float bin200) {
-  double x = static_cast<double>(bin200) * 5.0;
-  if (!(x > 0)) return 0.5f;  // log10(0) is -inf: the push of silence
-  if (x > kMaxShiftInput) x = kMaxShiftInput;
-  return static_cast<float>(0.5 - 1.0 / std::log10(x));
+  double shift = 0.5 - 1.0 / std::log10(static_cast<double>(bin200) * 5.0);
+  // log10(0) is -inf, which the formula itself turns into the silent 0.5.
+  return std::isfinite(shift) ? static_cast<float>(shift) : kSilentShift;
 }
 
 float MusicJitter(int level) {

@@ -6,7 +6,8 @@ MusicPlayer* CurrentMusicPlayer = nullptr;
 MusicChannel* CurrentMusicChannel = nullptr;
 
 MusicPlayer::MusicPlayer() {
-  if (!library.Init(kOutputRate)) std::printf("Init error !\n");
+  hasOutput = library.Init(kOutputRate);
+  if (!hasOutput) std::printf("Init error !\n");
   library.Start();
 }
 
@@ -31,6 +32,12 @@ MusicChannel* MusicPlayer::OpenChannel(const char* path) {
   if (channel->stream == 0) {
     *tail = nullptr;
     delete channel;
+    if (hasOutput) {
+      if (path)
+        std::fprintf(stderr, "music: cannot play \"%s\" (missing or not a sound file); the demo runs silent\n", path);
+      else
+        std::fprintf(stderr, "music: the script names no music file; the demo runs silent\n");
+    }
     return nullptr;
   }
   channel->mono = (library.ChannelGetFlags(channel->stream) & kAudioMono) != 0;

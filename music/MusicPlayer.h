@@ -25,7 +25,8 @@ class MusicPlayer {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Opens a stopped channel on the file at path; null when it cannot be
-  // opened.
+  // opened, which is said once on stderr when the output itself works (the
+  // missing output was said already).
   MusicChannel* OpenChannel(const char* path);
   // Moves the channel's stream to seconds from its start.
   void Seek(MusicChannel* channel, float seconds);
@@ -36,6 +37,7 @@ class MusicPlayer {
 
   AudioLibrary library;
   MusicChannel* channels = nullptr;
+  bool hasOutput = false;
 };
 
 // Module-wide: null until the music effect loads, and again after its Free.

@@ -17,6 +17,7 @@ struct ErrorTrap {
   jpeg_error_mgr manager;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  char firstWarning[JMSG_LENGTH_MAX];
 };
 
 void TrapError(j_common_ptr info) {
@@ -25,21 +26,28 @@ void TrapError(j_common_ptr info) {
   longjmp(trap->jump, 1);
 }
 
-// Warnings about damaged but still decodable data stay quiet: the picture
-// is used as far as it could be decoded.
-void IgnoreMessage(j_common_ptr, int) {}
+// Warnings about damaged but still decodable data (a file cut short, say)
+// are kept, not printed: the picture is used as far as it could be decoded
+// and the caller tells the user which file it was. Trace messages are dropped.
+void KeepWarning(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  ErrorTrap* trap = reinterpret_cast<ErrorTrap*>(info->err);
+  if (info->err->num_warnings++ == 0) info->err->format_message(info, trap->firstWarning);
+}
 
 void InstallTrap(ErrorTrap* trap) {
   jpeg_std_error(&trap->manager);
   trap->manager.error_exit = TrapError;
-  trap->manager.emit_message = IgnoreMessage;
+  trap->manager.emit_message = KeepWarning;
   trap->message[0] = '\0';
+  trap->firstWarning[0] = '\0';
 }
 
 }  // namespace
 
 bool DecodeJpeg(const unsigned char* data, size_t size, JpegPicture* out, const char** error) {
   static thread_local char lastError[JMSG_LENGTH_MAX];
+  static thread_local char lastWarning[JMSG_LENGTH_MAX];
   *out = JpegPicture();
   if (error) *error = "no data";
   if (!data || size == 0) return false;
@@ -110,6 +118,10 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegPicture* out, const 
   out->jpegChannels = info.num_components;
   out->channels = info.output_components;
   out->pixels = pixels;
+  if (trap.manager.num_warnings > 0) {
+    std::snprintf(lastWarning, sizeof lastWarning, "%s", trap.firstWarning);
+    out->damage = lastWarning;
+  }
   jpeg_destroy_decompress(&info);
   if (error) *error = nullptr;
   return true;

@@ -10,6 +10,9 @@ struct JpegPicture {
   int jpegChannels = 0;  // components stored in the file
   int channels = 0;      // bytes per pixel of the decoded rows
   unsigned char* pixels = nullptr;  // malloc'ed, rows top-down; the caller frees it
+  // Null for an undamaged file; else the decoder's first warning about damaged
+  // data (a file cut short gives grey rows), valid until the next decode.
+  const char* damage = nullptr;
 };
 
 // Decodes a whole JPEG: grey gives 1 channel, colour 3 (red, green, blue),

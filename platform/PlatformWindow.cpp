@@ -104,7 +104,7 @@ void SetPlatformCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABL
 
 void SwapPlatformBuffers(PlatformWindow* window) { SDL_GL_SwapWindow(window->window); }
 
-void EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth) {
+bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth) {
   int display = SDL_GetWindowDisplayIndex(window->window);
   if (display < 0) display = 0;
   // Only an exact width × height mode counts; prefer the asked depth.
@@ -121,9 +121,10 @@ void EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int 
       if (depthMatches) break;
     }
   }
-  if (!found) return;  // refused: the window stays as it is
-  if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0) return;
+  if (!found) return false;  // refused: the window stays as it is
+  if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0) return false;
   if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) == 0) window->fullscreen = true;
+  return window->fullscreen;
 }
 
 void LeavePlatformFullscreen(PlatformWindow* window, int width, int height) {

@@ -35,7 +35,8 @@ void SwapPlatformBuffers(PlatformWindow* window);
 // Switches the display to width × height at the colour depth (0: any) and
 // makes the window cover it; a switch the display refuses leaves the window
 // as it is. Leaving restores the desktop mode and the window at (0, 0).
-void EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth);
+// Entering tells whether the window is now full screen.
+bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth);
 void LeavePlatformFullscreen(PlatformWindow* window, int width, int height);
 
 // Takes the next pending event; false when none is waiting.

@@ -70,6 +70,9 @@ Image* LoadImage(const char* name, bool shared) {
     std::fprintf(stderr, "cannot decode the picture \"%s\": %s\n", name, error ? error : "not a JPEG");
     return nullptr;
   }
+  if (picture.damage)
+    std::fprintf(stderr, "the picture \"%s\" is damaged (%s); it is shown as far as it could be decoded\n", name,
+                 picture.damage);
 
   Image* image = new Image();
   image->refCount = 1;

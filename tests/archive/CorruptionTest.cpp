@@ -106,6 +106,7 @@ TEST(Corruption, ForgedSizesCostNoMemoryUpFront) {
 // the quick table resolves.
 TEST(DecodeTables, QuickLookupAgreesWithTheLimitSearch) {
   std::mt19937 rng(6);
+  long hits = 0, shortCodes = 0;
   for (int round = 0; round < 300; ++round) {
     int count = round % 3 == 0 ? 298 : round % 3 == 1 ? 48 : 19;
     std::vector<uint8_t> lengths(count);
@@ -117,12 +118,21 @@ TEST(DecodeTables, QuickLookupAgreesWithTheLimitSearch) {
       uint32_t bits;
       uint32_t slow = rar20::DecodeSlow(table, v, &bits);
       uint32_t quick = table.quick[v >> (16 - rar20::DecodeTable::kQuickBits)];
+      // A code no longer than the quick index must be resolved by it, so
+      // an empty quick table cannot pass.
+      if (bits >= 1 && bits <= static_cast<uint32_t>(rar20::DecodeTable::kQuickBits)) {
+        ++shortCodes;
+        ASSERT_NE(quick, 0u) << "round " << round << " v " << v << " bits " << bits;
+      }
       if (quick) {
+        ++hits;
         ASSERT_EQ(quick >> 6, slow) << "round " << round << " v " << v;
         ASSERT_EQ(quick & 63, bits) << "round " << round << " v " << v;
       }
     }
   }
+  EXPECT_GT(shortCodes, 0);
+  EXPECT_GE(hits, shortCodes);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "ArchiveTestSupport.h"
 #include "DemoLikeData.h"
@@ -125,8 +126,17 @@ TEST(Q2pack, LogGoesWhereTheVariableSays) {
   EXPECT_EQ(Text("target.txt"), "keep");
   EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
 
-  // Without the variable there is no log.
+  // Without the variable there is no log: the run leaves no new file (the
+  // extracted member goes where the runs above put it already).
+  auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      names.insert(entry.path().string());
+    return names;
+  };
+  std::set<std::string> before = entries();
   ASSERT_EQ(Q2pack("extract x.rar a.txt out", "env -u " + variable).status, 0);
+  EXPECT_EQ(entries(), before);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/Effect.h"
 #include "support/RecordingEffect.h"
 
@@ -77,6 +79,41 @@ TEST_F(RegistryTest, RendersByLayerThenRegistryThenScriptOrder) {
     EXPECT_EQ(log[i].event, expected[i]) << "call " << i;
     EXPECT_EQ(log[i].t, 50);
   }
+}
+
+// Layer numbers up to the end of the int range cost a frame nothing more
+// than small ones (the frame would otherwise walk every number in between)
+// and keep their ascending order.
+TEST_F(RegistryTest, HugeLayersAreDrawnInOrderWithoutWalkingTheGap) {
+  RecordingEffect first("first", &log), second("second", &log);
+  first.Init();
+  second.Init();
+  first.AddEvent(0, 100, INT_MAX, nullptr);
+  second.AddEvent(0, 100, 2000000000, nullptr);
+  first.AddEvent(0, 100, 3, nullptr);
+  second.AddEvent(0, 100, INT_MAX, nullptr);
+
+  RenderFrame(10, HighestLayer());
+
+  EffectEvent* f1 = first.events;         // INT_MAX
+  EffectEvent* f2 = f1->next;             // 3
+  EffectEvent* s1 = second.events;        // 2000000000
+  EffectEvent* s2 = s1->next;             // INT_MAX
+  std::vector<EffectEvent*> expected = {f2, s1, f1, s2};
+  ASSERT_EQ(log.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(log[i].event, expected[i]) << "call " << i;
+}
+
+TEST_F(RegistryTest, EventsNearTheIntLimitsStayActiveAndEndInRange) {
+  EffectEvent event;
+  event.start = INT_MAX - 10;
+  event.duration = 1000;  // its end lies past INT_MAX
+  EXPECT_TRUE(event.IsActive(INT_MAX - 1));
+  EXPECT_EQ(event.End(), INT_MAX);
+  event.start = INT_MIN + 5;
+  event.duration = -1000;
+  EXPECT_FALSE(event.IsActive(INT_MIN + 5));
+  EXPECT_EQ(event.End(), INT_MIN);
 }
 
 }  // namespace

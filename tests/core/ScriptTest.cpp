@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +143,38 @@ TEST_F(ParseScriptTest, MissingOrEmptyScriptGivesNoEvents) {
   dir.Write("data/script.txt", "");
   EXPECT_EQ(LoadScript(), nullptr);
   EXPECT_EQ(LastEventEnd(), 0);
+}
+
+// Numbers at and past the ends of the int range: each is read saturated and
+// the duration (end minus start) is computed without overflow.
+TEST_F(ParseScriptTest, NumbersPastTheIntLimitsSaturate) {
+  struct Case {
+    const char* text;
+    int layer, start, duration;
+  } cases[] = {
+      {"@beats 0 -1000 2147483647\r\n", 0, -1000, INT_MAX},
+      {"@beats 0 2147483647 -2147483648\r\n", 0, INT_MAX, INT_MIN},
+      {"@beats 99999999999 99999999999999 -99999999999999\r\n", INT_MAX, INT_MAX, INT_MIN},
+      {"@beats -99999999999 -99999999999 5\r\n", INT_MIN, INT_MIN, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    beats.events = nullptr;
+    Parse(c.text);
+    ASSERT_NE(beats.events, nullptr) << c.text;
+    EXPECT_EQ(beats.events->layer, c.layer) << c.text;
+    EXPECT_EQ(beats.events->start, c.start) << c.text;
+    EXPECT_EQ(beats.events->duration, c.duration) << c.text;
+  }
+}
+
+TEST_F(ParseScriptTest, AnEndTimeThatIsNoNumberIsReported) {
+  testing::internal::CaptureStderr();
+  Parse("@beats 0 100 soon 1 2\r\n@beats 0 100 -5x\r\n");
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("\"soon\""), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("-5x"), std::string::npos) << errors;  // a number, as far as it goes
+  ASSERT_NE(beats.events, nullptr);
+  EXPECT_EQ(beats.events->duration, -100);
 }
 
 }  // namespace

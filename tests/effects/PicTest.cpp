@@ -180,12 +180,55 @@ TEST_F(PicTest, MissingPictureDrawsTheMaskAsWhite) {
   ASSERT_TRUE(WriteTestJpeg("data/pic_mask.jpg", 64, 64, 1,
                             [](int x, int, unsigned char* p) { p[0] = x < 32 ? 255 : 0; }));
   PicEvent* event = Add("alpha nothere.jpg pic_mask.jpg centre centre");
+  testing::internal::CaptureStderr();
   Draw(event, 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("\"nothere.jpg\""), std::string::npos) << said;
   EXPECT_EQ(event->mask, nullptr);
   ASSERT_NE(event->picture, nullptr);
   EXPECT_STREQ(event->picture->name, "pic_mask.jpg");
   EXPECT_TRUE(Near(ReadPixel(296, 240), Rgb{255, 255, 255}, 4)) << ReadPixel(296, 240);
   EXPECT_TRUE(Near(ReadPixel(344, 240), kBackground, 4)) << ReadPixel(344, 240);
+}
+
+// A quoted empty name is a name: as the mask it means no mask, as the
+// picture beside a mask it leaves the mask drawn in white.
+TEST_F(PicTest, QuotedEmptyNamesAreNamesThatLoadNothing) {
+  ASSERT_TRUE(WriteTestJpeg("data/white.jpg", 64, 64, 3, SolidRgb(255, 255, 255)));
+  ASSERT_TRUE(WriteTestJpeg("data/pic_mask.jpg", 64, 64, 1,
+                            [](int x, int, unsigned char* p) { p[0] = x < 32 ? 255 : 0; }));
+  testing::internal::CaptureStderr();
+  PicEvent* noMask = Add("no white.jpg \"\" centre centre");
+  PicEvent* noPicture = Add("alpha \"\" pic_mask.jpg centre centre");
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "");
+  EXPECT_TRUE(noMask->usable);
+  EXPECT_TRUE(noPicture->usable);
+
+  Draw(noMask, 0);
+  EXPECT_EQ(noMask->mask, nullptr);
+  EXPECT_TRUE(Near(ReadPixel(344, 240), Rgb{255, 255, 255}, 6)) << ReadPixel(344, 240);
+
+  Draw(noPicture, 0);
+  ASSERT_NE(noPicture->picture, nullptr);
+  EXPECT_STREQ(noPicture->picture->Name(), "pic_mask.jpg");
+  EXPECT_TRUE(Near(ReadPixel(296, 240), Rgb{255, 255, 255}, 4)) << ReadPixel(296, 240);
+  EXPECT_TRUE(Near(ReadPixel(344, 240), kBackground, 4)) << ReadPixel(344, 240);
+}
+
+// Positions at the ends of the int range: the way from one to the other is
+// longer than an int holds, yet halfway the picture sits at 0.
+TEST_F(PicTest, PositionsNearTheIntLimitsMoveWithoutOverflow) {
+  ASSERT_TRUE(WriteTestJpeg("data/white.jpg", 64, 64, 3, SolidRgb(255, 255, 255)));
+  PicEvent* event = Add("alpha white.jpg x 2000000000 0 -2000000000 0");
+  Draw(event, 500);
+  EXPECT_TRUE(Near(ReadPixel(0, 0), Rgb{255, 255, 255}, 6)) << ReadPixel(0, 0);
+  EXPECT_TRUE(Near(ReadPixel(63, 0), Rgb{255, 255, 255}, 6)) << ReadPixel(63, 0);
+  EXPECT_EQ(ReadPixel(64, 0), kBackground);
+  PicEvent* extreme = Add("alpha white.jpg x 2147483647 -2147483648 -2147483648 2147483647");
+  Draw(extreme, 999);
+  EXPECT_EQ(ReadPixel(320, 240), kBackground);
 }
 
 TEST_F(PicTest, EventsNamingOnePictureShareItAndTheLaterMaskWins) {

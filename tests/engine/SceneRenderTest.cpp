@@ -206,7 +206,9 @@ TEST_F(SceneRender, ViewLooksFromEyeToTargetWithRoll) {
   EXPECT_NEAR(front.up.z, 1, 1e-6);
 }
 
-TEST(MusicCoupling, FormulasAndTheirFiniteBounds) {
+// The formulas hold wherever they are finite; only their singular points
+// give the silent values.
+TEST(MusicCoupling, FormulasAndTheirSingularPoints) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* what;
@@ -217,12 +219,15 @@ TEST(MusicCoupling, FormulasAndTheirFiniteBounds) {
       {"scale, not a number", MusicScale(nan), 1.25f},
       {"scale, bin 0.01", MusicScale(0.01f), 1.5f},
       {"scale, bin 0.1", MusicScale(0.1f), 2},
-      {"scale, bin 1 held at the bound", MusicScale(1), MusicScale(0.5f)},
-      {"scale, continuous at the bound", MusicScale(0.49999f), MusicScale(0.50001f)},
+      {"scale, bin 0.9 (finite: used as it is)", MusicScale(0.9f), 22.8543f},
+      {"scale, bin 2", MusicScale(2), -2.32193f},
+      {"scale, log10 of 1 gives silence", MusicScale(1), 1.25f},
       {"shift, silent spectrum", MusicShift(0), 0.5f},
       {"shift, not a number", MusicShift(nan), 0.5f},
       {"shift, bin 0.002", MusicShift(0.002f), 1},
-      {"shift, log10 of 1 held at the bound", MusicShift(0.2f), MusicShift(0.1f)},
+      {"shift, bin 0.1", MusicShift(0.1f), 3.82193f},
+      {"shift, bin 0.15 (finite: used as it is)", MusicShift(0.15f), 8.50392f},
+      {"shift, negative bin gives silence", MusicShift(-1), 0.5f},
       {"jitter, full level", MusicJitter(128), 50},
       {"jitter, half level", MusicJitter(64), 12.5f},
       {"jitter, silence", MusicJitter(0), 0},

@@ -3,6 +3,7 @@
 // a raw file of interleaved stereo floats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -87,22 +88,35 @@ TEST_F(MusicTest, WithoutADeviceSaysSoAndRunsSilent) {
   EXPECT_EQ(MusicLevel(false), 0);
 }
 
-class BadFileTest : public MusicTest, public ::testing::WithParamInterface<const char*> {};
+struct BadFileCase {
+  const char* script;
+  const char* named;  // part of the message
+};
 
-TEST_P(BadFileTest, GivesNoChannelAndNoMessage) {
+class BadFileTest : public MusicTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+// A user must hear why the demo is silent: one line on stderr, naming the
+// file when there is one.
+TEST_P(BadFileTest, GivesNoChannelAndSaysSoOnce) {
   dir.Write("text.wav", "not a sound");
-  Script(GetParam());
+  Script(GetParam().script);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(effect.Load(), 1.0f);
+  std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(GetParam().named), std::string::npos) << said;
+  EXPECT_NE(said.find("silent"), std::string::npos) << said;
   EXPECT_FALSE(HasMusicChannel());
   Frame(0);
   EXPECT_EQ(MusicLevel(false), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadFileTest,
-                         ::testing::Values("@music 0 0 1000 missing.wav", "@music 0 0 1000 text.wav",
-                                           "@music 0 0 1000"));
+                         ::testing::Values(BadFileCase{"@music 0 0 1000 missing.wav", "\"missing.wav\""},
+                                           BadFileCase{"@music 0 0 1000 text.wav", "\"text.wav\""},
+                                           BadFileCase{"@music 0 0 1000", "names no music file"}));
 
 TEST_F(MusicTest, QueriesAnswerOnlyWhileTheMusicPlays) {
   WriteTone("tone.wav", 2, 0.5, 0.5);

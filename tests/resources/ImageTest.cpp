@@ -168,6 +168,34 @@ TEST(ImageTest, UndecodableFilesGiveNullAndOneMessageNamingThem) {
   EXPECT_EQ(ImageCache(), nullptr);
 }
 
+// A JPEG cut short in its scan still decodes (the missing rows grey), but the
+// user hears which picture is damaged, once; a whole one says nothing.
+TEST(ImageTest, APictureCutShortIsShownAndNamedOnce) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestJpeg("data/whole.jpg", 64, 256, 3, [](int x, int y, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(x * 4);
+    p[1] = static_cast<unsigned char>(y);
+    p[2] = static_cast<unsigned char>((x * y) & 255);
+  }));
+  std::vector<unsigned char> whole = ReadFileBytes("data/whole.jpg");
+  dir.Write("data/half.jpg", std::string(whole.begin(), whole.begin() + whole.size() / 2));
+
+  testing::internal::CaptureStderr();
+  Image* intact = LoadImage("whole.jpg", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  Image* half = LoadImage("half.jpg", 1);
+  std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(half->Width(), 64);
+  EXPECT_EQ(half->Height(), 256);
+  EXPECT_EQ(Occurrences(said, "\"half.jpg\""), 1) << said;
+  EXPECT_EQ(Occurrences(said, "damaged"), 1) << said;
+  EXPECT_EQ(Occurrences(said, "\n"), 1) << said;
+  ReleaseImage(half);
+  ReleaseImage(intact);
+}
+
 // Reads the header of a written JPEG with libjpeg itself.
 struct JpegHeader {
   int width = 0, height = 0, components = 0;
