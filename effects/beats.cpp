@@ -34,3 +34,7 @@ void BeatsEffect::Render(int t, EffectEvent* base) {
     BeatFlag = 1;
   }
 }
+
+// Nothing was loaded; the beat reached is forgotten, so a later run starts
+// from the first beat.
+void BeatsEffect::Free() { beatIndex = 0; }

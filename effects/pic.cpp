@@ -196,4 +196,7 @@ void PicEffect::Free() {
     event->picture = nullptr;
     event->mask = nullptr;
   }
+  // A later Load starts over.
+  loadStarted = false;
+  loadCursor = nullptr;
 }

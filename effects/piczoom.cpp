@@ -90,4 +90,7 @@ void PiczoomEffect::Free() {
     ReleaseImage(event->picture);
     event->picture = nullptr;
   }
+  // A later Load starts over.
+  loadStarted = false;
+  loadCursor = nullptr;
 }
