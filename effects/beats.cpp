@@ -35,6 +35,9 @@ void BeatsEffect::Render(int t, EffectEvent* base) {
   }
 }
 
-// Nothing was loaded; the beat reached is forgotten, so a later run starts
-// from the first beat.
-void BeatsEffect::Free() { beatIndex = 0; }
+// Nothing was loaded; the beat reached and the last signal are forgotten, so
+// a later run starts from the first beat.
+void BeatsEffect::Free() {
+  beatIndex = 0;
+  BeatFlag = 0;
+}
