@@ -66,8 +66,8 @@ TEST_P(EditJumpContentTest, JumpEqualsAFreshRun) {
   EXPECT_EQ(differing, 0u) << "at " << t << " ms";
 }
 
-// One time inside every effect's events.
+// Times inside the events of the effects that carry state from frame to frame.
 INSTANTIATE_TEST_SUITE_P(DefaultContent, EditJumpContentTest,
-                         ::testing::Values(5500, 20000, 33000, 46000, 57000, 62000, 72000, 105000, 120000));
+                         ::testing::Values(20000, 33000, 57000, 62000, 120000));
 
 }  // namespace
