@@ -3,14 +3,20 @@
 #include <cstdio>
 
 #include "app/DemoMain.h"
+#include "app/EditSession.h"
 #include "core/Timeline.h"
 
 const char kDemoUsage[] =
     "usage: quillotrope2 [--no-launcher] [--window] [START_MS]\n"
+    "       quillotrope2 --edit [--watch] [START_MS]\n"
     "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
     "  START_MS       begin the timeline this many milliseconds in (default 0)\n"
     "  --no-launcher  skip the launcher: fullscreen at 32 bits\n"
     "  --window       skip the launcher: the display in a window, 32 bits\n"
+    "  --edit         edit mode: a window, no launcher; P pauses, Left/Right jump\n"
+    "                 5 s (with Shift 1 s), Home goes to 0, R reloads the script\n"
+    "                 and the data; the title shows the time in ms\n"
+    "  --watch        edit mode reloading whenever a file under data/ changes\n"
     "  --help         this text\n"
     "Keys: Escape quits, Alt+Enter switches fullscreen and window, Space writes\n"
     "a screenshot. The launcher's web button opens Q2_MAKERS_URL when set.\n";
@@ -26,6 +32,11 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
     } else if (arg == "--window") {
       options->showLauncher = false;
       options->display.fullscreen = 0;
+    } else if (arg == "--edit") {
+      options->edit = true;
+    } else if (arg == "--watch") {
+      options->edit = true;
+      options->watch = true;
     } else if (arg.rfind("--", 0) == 0) {
       *error = "unknown option " + arg;
       return false;
@@ -49,5 +60,6 @@ int DemoCommand(int argc, const char* const* argv) {
     std::fputs(kDemoUsage, stdout);
     return 0;
   }
+  if (options.edit) return EditMain(options.startOffset, options.watch);
   return DemoMain(options);
 }

@@ -4,6 +4,9 @@
 // often:
 //   --no-launcher  skip the launcher and take its defaults (fullscreen, 32 bits)
 //   --window       skip the launcher and open the display in a window (32 bits)
+//   --edit         the edit mode (app/EditSession.h): a window, no launcher,
+//                  keys to pause, jump and reload
+//   --watch        with --edit (which it implies), reload on any change under data/
 //   --help, -h     say so
 #include <string>
 
@@ -13,6 +16,8 @@ struct DemoOptions {
   int startOffset = 0;
   bool showLauncher = true;
   DisplayChoice display;  // used when the launcher is skipped
+  bool edit = false;
+  bool watch = false;
   bool help = false;
 };
 

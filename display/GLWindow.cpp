@@ -101,12 +101,23 @@ void GLWindow::PumpFrame() {
       case PlatformEventKind::AltEnter:
         ToggleFullscreen();
         break;
+      case PlatformEventKind::PauseKey:
+      case PlatformEventKind::StepBack:
+      case PlatformEventKind::StepForward:
+      case PlatformEventKind::SmallStepBack:
+      case PlatformEventKind::SmallStepForward:
+      case PlatformEventKind::HomeKey:
+      case PlatformEventKind::ReloadKey:
+        if (collectAuthoringKeys) authoringKeys.push_back(kind);
+        break;
       case PlatformEventKind::Other:
         break;
     }
   }
   if (hasContext_) SwapPlatformBuffers(platform_);
 }
+
+void GLWindow::SetTitle(const char* text) { SetPlatformWindowTitle(platform_, text); }
 
 void GLWindow::Shutdown() {
   ReleasePlatformGLContext(platform_);

@@ -3,8 +3,10 @@
 // over a display switched to 640 × 480 (fullscreen) or on the desktop, with a
 // double-buffered OpenGL context. It presents frames and handles the control
 // keys: Escape quits, Space takes a screenshot, Alt+Enter toggles fullscreen.
+// When asked, it also collects the authoring keys for the edit mode.
+#include <vector>
 
-struct PlatformWindow;
+#include "platform/PlatformWindow.h"
 
 // What the launcher lets the user choose.
 struct DisplayChoice {
@@ -26,6 +28,14 @@ class GLWindow {
   void PumpFrame();
   // Releases the context, restores the desktop mode, sets quit, shows the cursor.
   void Shutdown();
+  // Replaces the title bar's text.
+  void SetTitle(const char* text);
+
+  // When set, PumpFrame appends the authoring keys pressed (P, R, Home,
+  // Left, Right) to authoringKeys for the edit mode to take; otherwise they
+  // are ignored, as every other key.
+  bool collectAuthoringKeys = false;
+  std::vector<PlatformEventKind> authoringKeys;
 
   bool quit = false;
   int width = 640;

@@ -34,3 +34,10 @@ void BeatsEffect::Render(int t, EffectEvent* base) {
     BeatFlag = 1;
   }
 }
+
+// Nothing was loaded; the beat reached and the last signal are forgotten, so
+// a later run starts from the first beat.
+void BeatsEffect::Free() {
+  beatIndex = 0;
+  BeatFlag = 0;
+}

@@ -18,6 +18,6 @@ class BeatsEffect : public Effect {
   void Init() override;
   float Load() override { return 1.0f; }
   void Render(int t, EffectEvent* event) override;
-  void Free() override {}
+  void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
 };

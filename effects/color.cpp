@@ -39,3 +39,10 @@ void ColorEffect::Render(int t, EffectEvent* base) {
                fromBlue + (event->blue - fromBlue) * p, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
+
+// Nothing was loaded; the current event (about to be deleted) is forgotten,
+// so a later run fades from black as the first one did.
+void ColorEffect::Free() {
+  currentEvent = nullptr;
+  fromRed = fromGreen = fromBlue = 0;
+}

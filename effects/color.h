@@ -12,6 +12,6 @@ class ColorEffect : public Effect {
   void Init() override;
   float Load() override { return 1.0f; }
   void Render(int t, EffectEvent* event) override;
-  void Free() override {}
+  void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
 };

@@ -269,4 +269,5 @@ void DeathEffect::Free() {
     picture = nullptr;
   }
   loaded = false;
+  state = DeathState();  // a later run starts as the first one did
 }

@@ -284,4 +284,7 @@ void TunelEffect::Free() {
     family->normals = {};
   }
   quadCorners = {};
+  // A later run turns as the first one did.
+  beatPhase = 0;
+  fanAngle = 0;
 }

@@ -45,4 +45,7 @@ void MusicEffect::Free() {
   delete CurrentMusicPlayer;
   CurrentMusicPlayer = nullptr;
   CurrentMusicChannel = nullptr;
+  // A later Load opens the channel again and its first frame starts it.
+  loadedCount = 0;
+  notStarted = true;
 }

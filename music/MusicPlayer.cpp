@@ -54,6 +54,12 @@ void MusicPlayer::Play(MusicChannel* channel) {
   library.StreamPlay(channel->stream);
 }
 
+void MusicPlayer::Resume(MusicChannel* channel) {
+  if (channel->state != kMusicPaused) return;
+  channel->state = kMusicPlaying;
+  library.StreamPlay(channel->stream);
+}
+
 void MusicPlayer::Pause(MusicChannel* channel) {
   if (channel->state != kMusicPlaying) return;
   library.ChannelPause(channel->stream);

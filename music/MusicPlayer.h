@@ -34,6 +34,8 @@ class MusicPlayer {
   void Play(MusicChannel* channel);
   // Pauses a playing channel.
   void Pause(MusicChannel* channel);
+  // Plays a paused channel on from where it was paused.
+  void Resume(MusicChannel* channel);
 
   AudioLibrary library;
   MusicChannel* channels = nullptr;

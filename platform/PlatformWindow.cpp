@@ -134,6 +134,25 @@ void LeavePlatformFullscreen(PlatformWindow* window, int width, int height) {
   SDL_SetWindowPosition(window->window, 0, 0);
 }
 
+namespace {
+
+PlatformEventKind AuthoringKey(SDL_Keycode key, bool shift) {
+  switch (key) {
+    case SDLK_p: return PlatformEventKind::PauseKey;
+    case SDLK_r: return PlatformEventKind::ReloadKey;
+    case SDLK_HOME: return PlatformEventKind::HomeKey;
+    case SDLK_LEFT: return shift ? PlatformEventKind::SmallStepBack : PlatformEventKind::StepBack;
+    case SDLK_RIGHT: return shift ? PlatformEventKind::SmallStepForward : PlatformEventKind::StepForward;
+    default: return PlatformEventKind::Other;
+  }
+}
+
+}  // namespace
+
+void SetPlatformWindowTitle(PlatformWindow* window, const char* title) {
+  if (window && window->window) SDL_SetWindowTitle(window->window, title);
+}
+
 bool PollPlatformEvent(PlatformWindow* window, PlatformEventKind* kind) {
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return false;
@@ -156,6 +175,8 @@ bool PollPlatformEvent(PlatformWindow* window, PlatformEventKind* kind) {
         *kind = PlatformEventKind::Escape;
       } else if (key == SDLK_SPACE) {
         *kind = PlatformEventKind::Space;
+      } else {
+        *kind = AuthoringKey(key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
       }
       break;
     }

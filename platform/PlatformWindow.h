@@ -6,7 +6,12 @@
 
 struct PlatformWindow;
 
-enum class PlatformEventKind { Close, Escape, Space, AltEnter, Other };
+enum class PlatformEventKind {
+  Close, Escape, Space, AltEnter,
+  // The authoring keys: P, Left / Right (with Shift the small step), Home, R.
+  PauseKey, StepBack, StepForward, SmallStepBack, SmallStepForward, HomeKey, ReloadKey,
+  Other
+};
 
 enum class PlatformStatus {
   Ok,
@@ -29,6 +34,7 @@ void DetachPlatformGLContext(PlatformWindow* window);
 void AttachPlatformGLContext(PlatformWindow* window);
 
 void ShowPlatformWindow(PlatformWindow* window);
+void SetPlatformWindowTitle(PlatformWindow* window, const char* title);
 void SetPlatformCursorVisible(bool visible);
 void SwapPlatformBuffers(PlatformWindow* window);
 

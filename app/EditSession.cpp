@@ -1,0 +1,108 @@
+#include "app/EditSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/DemoMain.h"
+#include "core/DemoDriver.h"
+#include "core/Script.h"
+#include "core/Timeline.h"
+#include "display/GLWindow.h"
+#include "music/MusicPlayer.h"
+#include "resources/DataFiles.h"
+
+namespace {
+
+// Says on stderr which commands of the script name no effect: the parser
+// skips them without a word, and a maker wants to know about a typo.
+void ReportUnknownCommands() {
+  int size = 0;
+  char* text = reinterpret_cast<char*>(LoadDataFile("script.txt", &size));
+  if (!text) {
+    std::fprintf(stderr, "edit: no timeline: data/script.txt (or okra_rulez.rar) is missing or empty\n");
+    return;
+  }
+  std::string script(text, static_cast<size_t>(size));
+  std::free(text);
+  int lineNumber = 0;
+  size_t from = 0;
+  while (from <= script.size()) {
+    size_t to = script.find_first_of("\r\n", from);
+    if (to == std::string::npos) to = script.size();
+    ++lineNumber;
+    size_t at = script.find('@', from);
+    if (at < to) {
+      size_t keyStart = script.find_first_not_of(" \t", at + 1);
+      size_t keyEnd = keyStart < to ? script.find_first_of(" \t", keyStart) : to;
+      std::string keyword = keyStart < to ? script.substr(keyStart, std::min(keyEnd, to) - keyStart) : "";
+      if (keyword.empty() || !FindEffect(keyword.c_str()))
+        std::fprintf(stderr, "edit: script.txt line %d: no effect is called \"%s\"; the line is skipped\n",
+                     lineNumber, keyword.c_str());
+    }
+    // A CR LF pair ends one line, not two.
+    if (to + 1 < script.size() && script[to] == '\r' && script[to + 1] == '\n') ++to;
+    from = to + 1;
+  }
+}
+
+void HoldMusic(bool paused) {
+  if (!CurrentMusicPlayer || !CurrentMusicChannel) return;
+  if (paused)
+    CurrentMusicPlayer->Pause(CurrentMusicChannel);
+  else
+    CurrentMusicPlayer->Resume(CurrentMusicChannel);
+}
+
+}  // namespace
+
+EditSession::EditSession(GLWindow& window) : window_(window) {}
+
+EditSession::~EditSession() { FreeAll(); }
+
+void EditSession::FreeAll() {
+  FreeEffects();
+  ClearRegistry();
+  effects_.clear();
+  std::free(script_);
+  script_ = nullptr;
+}
+
+void EditSession::JumpTo(int ms) {
+  if (ms < 0) ms = 0;
+  FreeAll();
+  StartOffset = ms;
+  effects_ = CreateEffects();
+  ReportUnknownCommands();
+  script_ = LoadScript();
+  LoadEffects(window_);
+  maxLayer_ = HighestLayer();
+  end_ = LastEventEnd();
+  time_ = ms;
+}
+
+void EditSession::SetPaused(bool paused) {
+  paused_ = paused;
+  HoldMusic(paused);
+}
+
+void EditSession::Advance(int elapsedMs) {
+  if (paused_ || elapsedMs <= 0) return;
+  time_ += elapsedMs;
+  if (time_ >= end_ && end_ > 0) {
+    time_ = end_;
+    SetPaused(true);
+  }
+}
+
+void EditSession::DrawFrame() {
+  RenderFrame(time_, maxLayer_);
+  // The music effect starts its channel on its first frame, paused or not.
+  if (paused_) HoldMusic(true);
+}
+
+std::string EditSession::Title() const {
+  return "Quillotrope 2 - edit " + std::to_string(time_) + " ms" + (paused_ ? " - paused" : "");
+}

@@ -1,0 +1,135 @@
+// The edit mode's session on a real window: a jump draws what a fresh run
+// started there draws, a reload reads a changed script at the same time,
+// pause holds the time, and a script line naming no effect is reported while
+// the rest plays. The colours are worked out by hand from the colour effect's
+// fade: each event fades linearly from the colour drawn before it (black at
+// the start of a run) to its own over its span.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/EditSession.h"
+#include "core/Timeline.h"
+#include "support/GLTestWindow.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Red from 0 to 1 s, then blue from 1 s to 3 s.
+const char kRedThenBlue[] =
+    "@color 0 0 1000 1 0 0 1\n"
+    "@color 0 1000 3000 0 0 1 1\n";
+
+Rgb DrawAt(EditSession& session) {
+  session.DrawFrame();
+  return ReadPixel(320, 240);
+}
+
+class EditSessionTest : public GLTest {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(EditSessionTest, JumpDrawsWhatAFreshRunStartedThereDraws) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(0);
+  // Played on into the blue event, which then fades from red: halfway
+  // through it the screen is half red, half blue.
+  for (int step : {0, 500, 499, 1001}) {
+    session.Advance(step);
+    DrawAt(session);
+  }
+  ASSERT_EQ(session.Time(), 2000);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{128, 0, 128}));
+
+  // A run started at 2 s never drew the red event: it fades from black.
+  session.JumpTo(2000);
+  EXPECT_EQ(session.Time(), 2000);
+  EXPECT_EQ(StartOffset, 2000);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{0, 0, 128}));
+}
+
+TEST_F(EditSessionTest, JumpsBackAndClampsAtZero) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(1500);
+  session.Advance(100);
+  DrawAt(session);  // the blue event is current now
+  session.JumpTo(-300);
+  EXPECT_EQ(session.Time(), 0);
+  // Back in the red event, from black again: nothing carried over.
+  session.Advance(500);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{128, 0, 0}));
+}
+
+TEST_F(EditSessionTest, ReloadReadsTheChangedColourAtTheSameTime) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(1000);
+  session.Advance(1000);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{0, 0, 128}));
+
+  dir.Write("data/script.txt",
+            "@color 0 0 1000 1 0 0 1\n"
+            "@color 0 1000 3000 0 1 0 1\n");
+  session.Reload();
+  EXPECT_EQ(session.Time(), 2000);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{0, 128, 0}));
+}
+
+TEST_F(EditSessionTest, PauseHoldsTheTimeAcrossFrames) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(1000);
+  session.SetPaused(true);
+  Rgb first = DrawAt(session);
+  for (int frame = 0; frame < 3; ++frame) {
+    session.Advance(400);
+    EXPECT_EQ(session.Time(), 1000);
+    EXPECT_EQ(DrawAt(session), first);
+  }
+  EXPECT_NE(session.Title().find("1000 ms - paused"), std::string::npos) << session.Title();
+  session.SetPaused(false);
+  session.Advance(1000);
+  EXPECT_EQ(session.Time(), 2000);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{0, 0, 128}));
+  EXPECT_EQ(session.Title(), "Quillotrope 2 - edit 2000 ms");
+}
+
+TEST_F(EditSessionTest, StopsPausedAtTheEnd) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(2500);
+  session.Advance(800);
+  EXPECT_EQ(session.Time(), 3000);
+  EXPECT_TRUE(session.Paused());
+}
+
+TEST_F(EditSessionTest, BrokenLineOnReloadIsReportedAndTheRestPlays) {
+  dir.Write("data/script.txt", kRedThenBlue);
+  EditSession session(*window);
+  session.JumpTo(500);
+  dir.Write("data/script.txt",
+            "@color 0 0 1000 1 0 0 1\n"
+            "@colour 0 1000 3000 0 1 0 1\n"
+            "@color 0 1000 3000 0 1 0 1\n");
+  testing::internal::CaptureStderr();
+  session.Reload();
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("line 2: no effect is called \"colour\""), std::string::npos) << errors;
+  session.Advance(1500);
+  EXPECT_TRUE(Near(DrawAt(session), Rgb{0, 128, 0}));
+}
+
+TEST_F(EditSessionTest, MissingScriptIsReportedAndNothingPlays) {
+  EditSession session(*window);
+  testing::internal::CaptureStderr();
+  session.JumpTo(0);
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("no timeline"), std::string::npos) << errors;
+  session.Advance(100);
+  EXPECT_EQ(session.Time(), 100);
+}
+
+}  // namespace
