@@ -1,6 +1,7 @@
 #include "app/DemoMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/CommandLine.h"
 #include "core/DemoDriver.h"
@@ -17,7 +18,7 @@ int DemoMain(const DemoOptions& options) {
   std::fflush(stdout);
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
-  LoadScript();
+  char* script = LoadScript();  // the events point into it until the end
 
   LoadEffects(window);
   PlayTimeline(window);
@@ -25,5 +26,7 @@ int DemoMain(const DemoOptions& options) {
   FreeEffects();
   window.Shutdown();
   ClearRegistry();
+  effects.clear();
+  std::free(script);
   return 0;
 }

@@ -6,6 +6,14 @@ Effect* registryHead = nullptr;
 RenderWatcher* renderWatcher = nullptr;
 }
 
+Effect::~Effect() {
+  while (events) {
+    EffectEvent* next = events->next;
+    delete events;
+    events = next;
+  }
+}
+
 void RegisterEffect(Effect* effect) {
   Effect** tail = &registryHead;
   while (*tail) tail = &(*tail)->next;
