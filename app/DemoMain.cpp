@@ -1,6 +1,7 @@
 #include "app/DemoMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/CommandLine.h"
 #include "core/DemoDriver.h"
@@ -19,7 +20,8 @@ int DemoMain(const DemoOptions& options) {
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
   // Nothing to play ends the run at once, but never without a word.
-  if (!LoadScript()) {
+  char* script = LoadScript();  // the events point into it until the end
+  if (!script) {
     std::fprintf(stderr,
                  "quillotrope2: no timeline: \"script.txt\" is missing or empty in data/ and cannot be read from "
                  "\"%s\"; nothing to play\n",
@@ -34,5 +36,7 @@ int DemoMain(const DemoOptions& options) {
   FreeEffects();
   window.Shutdown();
   ClearRegistry();
+  effects.clear();
+  std::free(script);
   return 0;
 }

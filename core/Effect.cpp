@@ -9,6 +9,14 @@ RenderWatcher* renderWatcher = nullptr;
 
 int EffectEvent::End() const { return ClampToInt(static_cast<long long>(start) + duration); }
 
+Effect::~Effect() {
+  while (events) {
+    EffectEvent* next = events->next;
+    delete events;
+    events = next;
+  }
+}
+
 void RegisterEffect(Effect* effect) {
   Effect** tail = &registryHead;
   while (*tail) tail = &(*tail)->next;

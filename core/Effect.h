@@ -4,8 +4,11 @@
 
 
 // One timed occurrence of an effect, read from one script line. Every effect
-// extends it with its own parameter fields.
+// extends it with its own parameter fields; the effect deletes its records
+// through this base, hence the virtual destructor.
 struct EffectEvent {
+  virtual ~EffectEvent() = default;
+
   char* params = nullptr;  // rest of the script line behind the end time; null without an end time
   EffectEvent* next = nullptr;
   int start = 0;     // ms on the timeline
@@ -22,9 +25,9 @@ class Effect {
  public:
   const char* name = nullptr;  // the script keyword
   Effect* next = nullptr;
-  EffectEvent* events = nullptr;
+  EffectEvent* events = nullptr;  // owned: deleted with the effect
 
-  virtual ~Effect() = default;
+  virtual ~Effect();
   // Registers the effect and names it; called once right after construction.
   virtual void Init() = 0;
   // Loads a bounded share of the work; returns the progress, done at >= 1.
