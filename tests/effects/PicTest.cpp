@@ -212,7 +212,7 @@ TEST_F(PicTest, QuotedEmptyNamesAreNamesThatLoadNothing) {
 
   Draw(noPicture, 0);
   ASSERT_NE(noPicture->picture, nullptr);
-  EXPECT_STREQ(noPicture->picture->Name(), "pic_mask.jpg");
+  EXPECT_STREQ(noPicture->picture->name, "pic_mask.jpg");
   EXPECT_TRUE(Near(ReadPixel(296, 240), Rgb{255, 255, 255}, 4)) << ReadPixel(296, 240);
   EXPECT_TRUE(Near(ReadPixel(344, 240), kBackground, 4)) << ReadPixel(344, 240);
 }
