@@ -49,6 +49,31 @@ TEST(CommandLineTest, ReadsTheStartTimeAndTheOptions) {
   }
 }
 
+// --edit asks for the edit mode, --watch for it with the watch; neither
+// touches the start time or the launcher's choices.
+TEST(CommandLineTest, ReadsTheEditOptions) {
+  struct EditCase {
+    std::vector<const char*> args;
+    int startOffset;
+    bool edit, watch;
+  };
+  const EditCase cases[] = {
+      {{"30000"}, 30000, false, false},
+      {{"--edit"}, 0, true, false},
+      {{"--edit", "45000"}, 45000, true, false},
+      {{"12000", "--watch"}, 12000, true, true},
+      {{"--edit", "--watch", "7"}, 7, true, true},
+  };
+  for (const EditCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error)) << error;
+    EXPECT_EQ(options.startOffset, c.startOffset) << c.args[0];
+    EXPECT_EQ(options.edit, c.edit) << c.args[0];
+    EXPECT_EQ(options.watch, c.watch) << c.args[0];
+  }
+}
+
 TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
   const char* help[] = {"--help"};
   testing::internal::CaptureStdout();
