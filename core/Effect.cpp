@@ -9,20 +9,23 @@ RenderWatcher* renderWatcher = nullptr;
 
 int EffectEvent::End() const { return ClampToInt(static_cast<long long>(start) + duration); }
 
-Effect::~Effect() {
-  while (events) {
-    EffectEvent* next = events->next;
-    delete events;
-    events = next;
+// The effect owns its event records.
+static void DeleteEvents(Effect* effect) {
+  while (effect->events) {
+    EffectEvent* next = effect->events->next;
+    delete effect->events;
+    effect->events = next;
   }
 }
+
+Effect::~Effect() { DeleteEvents(this); }
 
 void RegisterEffect(Effect* effect) {
   Effect** tail = &registryHead;
   while (*tail) tail = &(*tail)->next;
   *tail = effect;
   effect->next = nullptr;
-  effect->events = nullptr;
+  DeleteEvents(effect);  // registered anew: the events of an earlier script go
 }
 
 Effect* FindEffect(const char* name) {

@@ -56,7 +56,8 @@ class Effect {
   }
 };
 
-// Appends the effect at the tail of the registry and clears its links.
+// Appends the effect at the tail of the registry, clears its link and deletes
+// any events it still holds.
 void RegisterEffect(Effect* effect);
 // The first registered effect whose name equals the given one ignoring ASCII case.
 Effect* FindEffect(const char* name);
