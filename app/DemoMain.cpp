@@ -15,7 +15,7 @@ int DemoMain(const DemoOptions& options) {
   GLWindow window("Quillotrope 2", 1, options.showLauncher ? nullptr : &options.display);
   if (window.quit) return window.failed ? 1 : 0;
   // What the launcher or the options chose, for whoever runs the demo.
-  std::printf("Display %s, %d bits\n", window.fullscreen ? "fullscreen" : "in a window", window.colorDepth);
+  std::printf("Display %s, %d bits\n", window.askedFullscreen ? "fullscreen" : "in a window", window.colorDepth);
   std::fflush(stdout);
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();

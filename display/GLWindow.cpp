@@ -12,6 +12,7 @@ GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice
   screenshotsEnabled = screenshots;
   if (choice) {
     fullscreen = choice->fullscreen;
+    askedFullscreen = fullscreen;
     colorDepth = choice->colorDepth;
   } else {
     int launcherFullscreen = 1;
@@ -20,6 +21,7 @@ GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice
       return;
     }
     fullscreen = launcherFullscreen != 0;
+    askedFullscreen = fullscreen;
   }
 
   PlatformStatus status = PlatformStatus::Ok;

@@ -42,6 +42,9 @@ class GLWindow {
   int height = 480;
   int colorDepth = 32;
   bool fullscreen = true;
+  // What the launcher or the caller asked for, even where the switch to a
+  // 640 × 480 mode was refused and the display stayed in a window.
+  bool askedFullscreen = true;
   int screenshotsEnabled = 0;
   const char* title = nullptr;
   // Set with quit when no window or OpenGL context could be made.
