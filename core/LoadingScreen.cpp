@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
 #include "display/GLWindow.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
@@ -16,6 +18,8 @@ Image* LoadOpaque(const char* name) {
   if (image) {
     CreateTextures(image, kAlphaNone);
     SetTextureParams(image, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+  } else {
+    std::fprintf(stderr, "loading screen: \"%s\" cannot be loaded; the loading is shown without it\n", name);
   }
   return image;
 }

@@ -34,7 +34,6 @@ constexpr int kSegments = kPukePointCount - 1;
 constexpr int kVerticesPerStrand = 2 * kSegments;
 
 Image* picture = nullptr;
-bool missingReported = false;
 PukeStrand strands[kPukeStrandCount];
 float halfWidth = kStartHalfWidth;
 unsigned relaunchCount = 0;
@@ -187,6 +186,9 @@ float PukeEffect::Load() {
     CreateTextures(picture, kAlphaFromPixels);
     SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
   }
+  if (!picture || picture->tileCount == 0)
+    std::fprintf(stderr, "Puke: \"%s\" %s; the ropes are not drawn\n", kPictureName,
+                 picture ? "has no textures" : "cannot be loaded");
   return 1.0f;
 }
 
@@ -212,13 +214,7 @@ void PukeEffect::Render(int t, EffectEvent* event) {
   // The ropes move whether or not they can be drawn, so the generator's
   // sequence and the spray's course do not depend on the picture.
   PukeMoveStrands(p);
-  if (picture && picture->tileCount > 0) {
-    PukeDrawStrands();
-  } else if (!missingReported) {
-    std::fprintf(stderr, "Puke: \"%s\" %s; the ropes are not drawn\n", kPictureName,
-                 picture ? "has no textures" : "cannot be loaded");
-    missingReported = true;
-  }
+  if (picture && picture->tileCount > 0) PukeDrawStrands();
 
   glDepthMask(GL_TRUE);
 }
@@ -226,5 +222,4 @@ void PukeEffect::Render(int t, EffectEvent* event) {
 void PukeEffect::Free() {
   ReleaseImage(picture);
   picture = nullptr;
-  missingReported = false;
 }

@@ -27,7 +27,6 @@ constexpr float kHalfSide = 0.1f;
 
 Image* picture = nullptr;
 bool loaded = false;
-bool missingReported = false;
 SnowFlake flakes[kDotsFlakeCount];
 
 // The flakes' squares as DotsPlaceFlakes leaves them, for one draw call.
@@ -102,6 +101,8 @@ float DotsEffect::Load() {
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
     SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+  } else {
+    std::fprintf(stderr, "dots: \"%s\" cannot be loaded; the flakes are not drawn\n", kPictureName);
   }
   DotsCreateFlakes();
   return 1.0f;
@@ -141,12 +142,7 @@ void DotsEffect::Render(int t, EffectEvent* event) {
   BindTile(picture, 0);
 
   DotsPlaceFlakes(p, m);
-  if (!picture || picture->tileCount == 0) {
-    if (!missingReported)
-      std::fprintf(stderr, "dots: \"%s\" cannot be loaded; the flakes are not drawn\n", kPictureName);
-    missingReported = true;
-    return;
-  }
+  if (!picture || picture->tileCount == 0) return;
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, corners);
@@ -160,5 +156,4 @@ void DotsEffect::Free() {
   ReleaseImage(picture);
   picture = nullptr;
   loaded = false;
-  missingReported = false;
 }

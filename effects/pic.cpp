@@ -105,6 +105,9 @@ float PicEffect::Load() {
     if (event->usable) {
       event->picture = *event->pictureName ? LoadImage(event->pictureName, 1) : nullptr;
       event->mask = *event->maskName ? LoadImage(event->maskName, 1) : nullptr;
+      if (event->picture && !event->mask && NamesAPicture(event->maskName))
+        std::fprintf(stderr, "pic: the mask \"%s\" cannot be loaded; the picture is drawn without it at %d ms\n",
+                     event->maskName, event->start);
       if (!event->picture) {
         // Without its picture the mask is drawn as white shaped by itself.
         // A mask that cannot be loaded is the usual way to say "no mask",

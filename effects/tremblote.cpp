@@ -61,6 +61,12 @@ float TrembloteEffect::Load() {
   if (auto* event = static_cast<TrembloteEvent*>(loader.Next(events))) {
     event->picture = LoadImage(event->pictureName, 1);
     event->mask = LoadImage(event->maskName, 1);
+    if (event->picture && !event->mask && NamesAPicture(event->maskName))
+      std::fprintf(stderr, "tremblote: the mask \"%s\" cannot be loaded; the picture is drawn without it at %d ms\n",
+                   event->maskName ? event->maskName : "", event->start);
+    if (!event->picture && event->mask)
+      std::fprintf(stderr, "tremblote: the picture \"%s\" cannot be loaded; its mask is drawn in white at %d ms\n",
+                   event->pictureName ? event->pictureName : "", event->start);
     if (!event->picture) {
       // Without its picture the mask is drawn as white shaped by itself.
       event->picture = event->mask;

@@ -101,6 +101,8 @@ Image* LoadImage(const char* name, bool shared) {
   return image;
 }
 
+bool NamesAPicture(const char* name) { return name && *name && !EqualsIgnoringCase(name, "none"); }
+
 void ReleaseImage(Image* image) {
   if (!image) return;
   if (--image->refCount <= 0) delete image;

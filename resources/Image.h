@@ -54,6 +54,11 @@ Image* ImageCache();
 // file is found nowhere or is not a decodable JPEG (the latter said on stderr).
 Image* LoadImage(const char* name, bool shared);
 
+// False for the names a script uses to say "no picture here": "" and
+// "none" (any case). A mask that cannot be loaded means no mask, so a
+// missing mask is worth a word only when its name looks meant.
+bool NamesAPicture(const char* name);
+
 // Drops one reference and destroys the image at zero. Null is ignored.
 void ReleaseImage(Image* image);
 void RetainImage(Image* image);

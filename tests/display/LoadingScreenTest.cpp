@@ -1,7 +1,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "../resources/TestPictures.h"
 #include "core/LoadingScreen.h"
@@ -80,9 +82,14 @@ TEST_F(GLTest, PicturesSitAtTheCentreAndInTheBottomRightCorner) {
   ReleaseLoadingScreen();
 }
 
-TEST_F(GLTest, WithoutPicturesTheFrameIsBlack) {
+TEST_F(GLTest, WithoutPicturesTheFrameIsBlackAndEachMissingFileNamedOnce) {
   TempDir dir;
+  testing::internal::CaptureStderr();
   PrepareLoadingScreen();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+  EXPECT_NE(said.find("\"loading.jpg\""), std::string::npos) << said;
+  EXPECT_NE(said.find("\"loading_titre.jpg\""), std::string::npos) << said;
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   DrawLoadingFrame(0.5f, 0, 1);

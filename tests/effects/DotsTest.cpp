@@ -153,8 +153,8 @@ TEST_F(DotsRenderTest, LoadRunsOnceForAllEvents) {
 }
 
 TEST_F(DotsRenderTest, WithoutThePictureOnlyTheWashIsDrawnAndTheMissingFileSaidOnce) {
-  EffectEvent* event = AddAndLoad();
   testing::internal::CaptureStderr();
+  EffectEvent* event = AddAndLoad();
   RenderOn(0, 0, event);
   RenderOn(0, 100, event);
   std::string said = testing::internal::GetCapturedStderr();

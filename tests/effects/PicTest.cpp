@@ -192,6 +192,19 @@ TEST_F(PicTest, MissingPictureDrawsTheMaskAsWhite) {
   EXPECT_TRUE(Near(ReadPixel(344, 240), kBackground, 4)) << ReadPixel(344, 240);
 }
 
+TEST_F(PicTest, MissingMaskIsNamedUnlessItSaysNone) {
+  ASSERT_TRUE(WriteTestJpeg("data/white.jpg", 64, 64, 3, SolidRgb(255, 255, 255)));
+  PicEvent* named = Add("no white.jpg gone_mask.jpg centre centre");
+  PicEvent* none = Add("no white.jpg NONE centre centre");
+  testing::internal::CaptureStderr();
+  Draw(named, 0);
+  Draw(none, 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("\"gone_mask.jpg\""), std::string::npos) << said;
+  EXPECT_TRUE(Near(ReadPixel(320, 240), Rgb{255, 255, 255}, 6)) << ReadPixel(320, 240);
+}
+
 // A quoted empty name is a name: as the mask it means no mask, as the
 // picture beside a mask it leaves the mask drawn in white.
 TEST_F(PicTest, QuotedEmptyNamesAreNamesThatLoadNothing) {

@@ -221,8 +221,8 @@ TEST_F(PukeRenderTest, BrownRopesBelowTheLaunchHeight) {
 }
 
 TEST_F(PukeRenderTest, MissingPictureIsSaidOnceAndNothingDrawn) {
-  EffectEvent* event = AddAndLoad();
   testing::internal::CaptureStderr();
+  EffectEvent* event = AddAndLoad();
   PlayFirstSecond(event);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -155,7 +155,11 @@ TEST_F(TrembloteDrawTest, MissingPictureAndMaskAreNamedOnceAndNothingIsDrawn) {
 TEST_F(TrembloteDrawTest, MissingMaskDrawsThePictureOpaque) {
   WritePictures();
   TrembloteEvent* event = Add("pic_tremble.jpg nomask.jpg");
+  testing::internal::CaptureStderr();
   tremblote.Load();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("\"nomask.jpg\""), std::string::npos) << said;
   EXPECT_EQ(event->mask, nullptr);
   ClearScreen(1, 1, 1);
   tremblote.Render(4321, event);
@@ -163,6 +167,26 @@ TEST_F(TrembloteDrawTest, MissingMaskDrawsThePictureOpaque) {
   ExpectedOffsets(4321, 1, o);
   // The whole 256 × 256 picture is a black silhouette on top.
   EXPECT_EQ(ReadPixel(128 + o[2].dx, 128 + o[2].dy), (Rgb{0, 0, 0}));
+}
+
+TEST_F(TrembloteDrawTest, MissingPictureIsNamedAndItsMaskTakesItsPlace) {
+  WritePictures();
+  TrembloteEvent* event = Add("gone.jpg pic_tremble_mask.jpg");
+  testing::internal::CaptureStderr();
+  tremblote.Load();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("\"gone.jpg\""), std::string::npos) << said;
+  ASSERT_NE(event->picture, nullptr);
+  EXPECT_STREQ(event->picture->name, "pic_tremble_mask.jpg");
+}
+
+TEST_F(TrembloteDrawTest, NoneAsTheMaskIsNotAProblem) {
+  WritePictures();
+  Add("pic_tremble.jpg none");
+  testing::internal::CaptureStderr();
+  tremblote.Load();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

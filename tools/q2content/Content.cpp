@@ -48,9 +48,7 @@ struct SceneFile {
 };
 const SceneFile kSceneFiles[] = {
     {"scene_cubes1.sc", [] { return MakeCubeScene(1); }},
-    {"scene_cubes3.sc", [] { return MakeCubeScene(3); }},
     {"scene_city.sc", [] { return MakeCityScene(); }},
-    {"scene_orbit1.sc", [] { return MakeOrbitScene(1); }},
     {"scene_orbit2.sc", [] { return MakeOrbitScene(2); }},
 };
 
