@@ -5,7 +5,13 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+bool clockManual = false;
+int manualMs = 0;
+}  // namespace
+
 int ClockMs() {
+  if (clockManual) return manualMs;
   using namespace std::chrono;
   static const steady_clock::time_point origin = steady_clock::now();
   return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - origin).count());
@@ -23,7 +29,16 @@ int64_t ProcessCpuNs() {
 }
 
 void SleepMs(int milliseconds) {
+  if (clockManual) {
+    manualMs += milliseconds;
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void UseManualClock(bool manual) {
+  clockManual = manual;
+  manualMs = 0;
 }
 
 namespace {

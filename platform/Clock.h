@@ -15,6 +15,11 @@ int64_t ProcessCpuNs();
 
 void SleepMs(int milliseconds);
 
+// For tests of loops that sleep and read the clock: while manual, ClockMs
+// stands still (starting at 0) and SleepMs moves it on by the time asked
+// instead of sleeping, so such a loop runs the same way on every machine.
+void UseManualClock(bool manual);
+
 // The calendar time in seconds since 1970, as the C library's time() gives
 // it, for the one effect that seeds the generator from it. Once fixed, it
 // answers the fixed value instead, so that captures, benchmarks and edit-mode

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DemoDriver.h"
+#include "platform/Clock.h"
 #include "support/GLTestWindow.h"
 #include "support/RecordingEffect.h"
 
@@ -76,16 +77,17 @@ TEST_F(DriverTest, PlaysFromTheStartOffsetToTheLastEventEnd) {
   effect.AddEvent(0, 60250, 0, nullptr);   // runs past it: the timeline's end
   StartOffset = 60000;
 
+  // Each frame sleeps 1 ms first, so on the manual clock frame n is at 60000 + n.
+  UseManualClock(true);
   PlayTimeline(*window);
+  UseManualClock(false);
 
-  ASSERT_FALSE(log.empty());
-  EXPECT_GE(log.front().t, 60000);
-  EXPECT_LT(log.front().t, 60100);
+  ASSERT_EQ(log.size(), 249u);
+  EXPECT_EQ(log.front().t, 60001);
   for (const RenderCall& call : log) EXPECT_NE(call.event, effect.events) << "ended event rendered";
   // The loop stops after the first frame at or past the end; that frame's
   // time renders nothing active.
-  EXPECT_LT(log.back().t, 60250);
-  EXPECT_GT(log.size(), 5u);
+  EXPECT_EQ(log.back().t, 60249);
 }
 
 TEST_F(DriverTest, NoEventsPlaysNoFrame) {
