@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/JpegCodec.h"
@@ -15,6 +16,19 @@ namespace {
 Image* cacheHead = nullptr;
 
 constexpr int kSaveQuality = 80;
+
+// Names of pictures whose decoding failed and was said, so that several
+// events naming one broken file hear of it once. Forgotten when the cache
+// empties (everything freed, as on a reload), so a file broken again is
+// said again.
+std::vector<std::string> undecodableSaid;
+
+bool SayOnce(const char* name) {
+  for (const std::string& said : undecodableSaid)
+    if (EqualsIgnoringCase(said.c_str(), name)) return false;
+  undecodableSaid.emplace_back(name);
+  return true;
+}
 
 }  // namespace
 
@@ -46,6 +60,7 @@ Image::~Image() {
     }
   }
   next = nullptr;
+  if (!cacheHead) undecodableSaid.clear();
 }
 
 Image* LoadImage(const char* name, bool shared) {
@@ -67,7 +82,8 @@ Image* LoadImage(const char* name, bool shared) {
   bool decoded = DecodeJpeg(data, static_cast<size_t>(size), &picture, &error);
   std::free(data);
   if (!decoded) {
-    std::fprintf(stderr, "cannot decode the picture \"%s\": %s\n", name, error ? error : "not a JPEG");
+    if (SayOnce(name))
+      std::fprintf(stderr, "cannot decode the picture \"%s\": %s\n", name, error ? error : "not a JPEG");
     return nullptr;
   }
   if (picture.damage)

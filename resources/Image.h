@@ -51,7 +51,8 @@ Image* ImageCache();
 // With shared set, an image already loaded under the same name
 // (ignoring ASCII case) is returned with one more reference. Otherwise the
 // data file is decoded into a new image with one reference. Null when the
-// file is found nowhere or is not a decodable JPEG (the latter said on stderr).
+// file is found nowhere or is not a decodable JPEG (the latter said on stderr,
+// once per name until the cache empties).
 Image* LoadImage(const char* name, bool shared);
 
 // False for the names a script uses to say "no picture here": "" and

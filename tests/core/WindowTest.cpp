@@ -80,7 +80,9 @@ TEST_F(WindowTest, AltEnterTogglesFullscreenAndKeepsTheContext) {
   PushKey(SDLK_RETURN, KMOD_LALT);
   window->PumpFrame();
   EXPECT_EQ(window->fullscreen, ReallyFullscreen());
-  if (entered) EXPECT_FALSE(ReallyFullscreen());
+  if (entered) {
+    EXPECT_FALSE(ReallyFullscreen());
+  }
   EXPECT_FALSE(window->quit);
 
   // Still drawing into a 640 × 480 frame through the same context.

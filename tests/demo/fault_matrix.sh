@@ -3,9 +3,8 @@
 # content, then, for every data file in turn, the file missing, replaced by
 # garbage and cut to half. Each run draws a short stretch with q2capture
 # --bench (the demo's own load and frame path, no sound device, no window
-# needed) and must end by itself, within its time limit, with status 0. A
-# run that does not name the damaged file on stderr is listed; with
-# STRICT_NAMING=1 that fails the matrix too.
+# needed) and must end by itself, within its time limit, with status 0, and
+# name the damaged file on stderr.
 # Then the script itself: random bytes, huge numbers, negative times, a
 # layer of two billion, a line of hundreds of tokens: no crash, no hang,
 # bounded memory. And the demo: no sound device plays silent; no display
@@ -48,8 +47,7 @@ for path in "$work/pristine/data/"*; do
     esac
     run "$work/case" "$name $fault" --from 0 --to 1000 || continue
     if [ "$status" -ne 0 ]; then fail "$name $fault: status $status"; tail -3 "$work/case/err.txt"; continue; fi
-    held=$((held + 1))
-    grep -qi "$name" "$work/case/err.txt" || unnamed="$unnamed $name($fault)"
+    if grep -qi "$name" "$work/case/err.txt"; then held=$((held + 1)); else unnamed="$unnamed $name($fault)"; fi
   done
 done
 
@@ -96,7 +94,5 @@ for variant in empty missing; do
 done
 
 echo "fault matrix: $held of $tried cases held"
-[ -n "$unnamed" ] && echo "runs that did not name the damaged file:$unnamed"
-[ "$held" -eq "$tried" ] || exit 1
-if [ -n "$unnamed" ] && [ "${STRICT_NAMING:-0}" = 1 ]; then exit 1; fi
-exit 0
+if [ -n "$unnamed" ]; then echo "FAILED: runs that did not name the damaged file:$unnamed"; exit 1; fi
+[ "$held" -eq "$tried" ]

@@ -168,6 +168,25 @@ TEST(ImageTest, UndecodableFilesGiveNullAndOneMessageNamingThem) {
   EXPECT_EQ(ImageCache(), nullptr);
 }
 
+// Several events naming one broken file hear of it once; after everything
+// is freed (a reload), a file still broken is said again.
+TEST(ImageTest, ABrokenFileIsSaidOnceUntilTheCacheEmpties) {
+  TempDir dir;
+  dir.Write("data/text.jpg", "this is not a picture");
+  ASSERT_TRUE(WriteTestJpeg("data/whole.jpg", 8, 8, 3, SolidRgb(10, 200, 10)));
+  Image* held = LoadImage("whole.jpg", 1);
+  ASSERT_NE(held, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadImage("text.jpg", 1), nullptr);
+  EXPECT_EQ(LoadImage("TEXT.JPG", 1), nullptr);
+  EXPECT_EQ(LoadImage("text.jpg", 0), nullptr);
+  EXPECT_EQ(Occurrences(testing::internal::GetCapturedStderr(), "\n"), 1);
+  ReleaseImage(held);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadImage("text.jpg", 1), nullptr);
+  EXPECT_EQ(Occurrences(testing::internal::GetCapturedStderr(), "text.jpg"), 1);
+}
+
 // A JPEG cut short in its scan still decodes (the missing rows grey), but the
 // user hears which picture is damaged, once; a whole one says nothing.
 TEST(ImageTest, APictureCutShortIsShownAndNamedOnce) {
