@@ -1,12 +1,13 @@
 #!/bin/sh
-# Sets up and builds (scripts/setup.sh), then runs the whole test suite in
-# build/. The suite always runs under its own Xvfb, never on the user's
-# screen. Arguments go to ctest (e.g. -LE fuzz to leave out the fuzz targets).
-#
-# With Q2_SANITIZE_SUITE=1 the suite runs a second time in build-asan/, a
-# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
-# where any report fails the test (the fuzz targets are left out there: they
-# run with the sanitizers in build/ already).
+# Sets up and builds (scripts/setup.sh), then runs the whole test suite twice:
+# in build/ (the demo as it ships, with the fuzz targets, the benchmark
+# smoke runs and the fault matrix), then in build-asan/, a build with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer where any
+# report fails the test (the fuzz targets are left out there: they run with
+# the sanitizers in build/ already). The suite always runs under its own
+# Xvfb, never on the user's screen. Arguments go to both ctest runs (e.g.
+# -LE fuzz to leave out the fuzz targets, -R Pic to run a few tests).
+# Q2_SANITIZE_SUITE=0 skips the second run, for a quicker look.
 set -e
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,7 +15,7 @@ unset DISPLAY WAYLAND_DISPLAY
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
 
-if [ "${Q2_SANITIZE_SUITE:-0}" = 1 ]; then
+if [ "${Q2_SANITIZE_SUITE:-1}" != 0 ]; then
   echo "The suite again, under the sanitizers (build-asan/):"
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON
   cmake --build build-asan -j"$(nproc)"

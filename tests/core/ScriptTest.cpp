@@ -60,6 +60,14 @@ class ParseScriptTest : public ::testing::Test {
     return testing::internal::GetCapturedStdout();
   }
 
+  // Deletes the events of the case before, so each case starts empty.
+  static void DropEvents(Effect& effect) {
+    while (EffectEvent* event = effect.events) {
+      effect.events = event->next;
+      delete event;
+    }
+  }
+
   std::vector<RenderCall> log;
   RecordingEffect beats{"beats", &log};
   RecordingEffect color{"color", &log};
@@ -92,8 +100,8 @@ TEST_F(ParseScriptTest, CasesOfTheScriptSyntax) {
       {"@beats 2 100 zz\r\n", 1, 0, ""},
   };
   for (const Case& c : cases) {
-    beats.events = nullptr;
-    color.events = nullptr;
+    DropEvents(beats);
+    DropEvents(color);
     Parse(c.text);
     int nb = 0, nc = 0;
     for (EffectEvent* e = beats.events; e; e = e->next) ++nb;
@@ -158,7 +166,7 @@ TEST_F(ParseScriptTest, NumbersPastTheIntLimitsSaturate) {
       {"@beats -99999999999 -99999999999 5\r\n", INT_MIN, INT_MIN, INT_MAX},
   };
   for (const Case& c : cases) {
-    beats.events = nullptr;
+    DropEvents(beats);
     Parse(c.text);
     ASSERT_NE(beats.events, nullptr) << c.text;
     EXPECT_EQ(beats.events->layer, c.layer) << c.text;

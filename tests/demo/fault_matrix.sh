@@ -10,10 +10,19 @@
 # bounded memory. And the demo: no sound device plays silent; no display
 # gives a message and a non-zero status; an empty or missing script ends at
 # once with a message.
+# With Q2_SANITIZED=1 (the sanitizer build) any sanitizer report fails the
+# run too, and address space is not limited: the sanitizers reserve
+# terabytes of it up front.
 #   fault_matrix.sh BIN_DIR SOURCE_DIR
 bin="$1"; source="$2"
 limit=60                       # seconds a run may take
 memory=$((2 * 1024 * 1024))    # kB of address space a run may take (ulimit -v)
+reported=99                    # the exit status of a sanitizer report
+if [ "${Q2_SANITIZED:-0}" = 1 ]; then
+  memory=unlimited
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=$reported"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=$reported"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$bin/q2content" --script "$source/content/script.txt" --loose "$work/pristine" > /dev/null || exit 1
@@ -29,6 +38,7 @@ run() {
       timeout "$limit" "$bin/q2capture" --bench --fps 2 "$@" > out.txt 2> err.txt )
   status=$?
   if [ "$status" -eq 124 ]; then fail "$label: no end within $limit s"; return 1; fi
+  if [ "$status" -eq "$reported" ]; then fail "$label: sanitizer report"; cat "$dir/err.txt"; return 1; fi
   if [ "$status" -ge 128 ]; then fail "$label: killed by signal $((status - 128))"; cat "$dir/err.txt"; return 1; fi
   return 0
 }
@@ -84,7 +94,7 @@ demo SDL_AUDIODRIVER=no-such-driver timeout "$limit" "$bin/quillotrope2" --no-la
 if [ $? -eq 0 ] && grep -q "Init error" "$work/case/out.txt"; then held=$((held + 1)); else fail "no sound device"; cat "$work/case/err.txt"; fi
 demo DISPLAY=:99999 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout "$limit" "$bin/quillotrope2" --no-launcher 0
 status=$?
-if [ $status -ne 0 ] && [ $status -lt 124 ] && [ -s "$work/case/err.txt" ]; then held=$((held + 1)); else fail "no display: status $status"; fi
+if [ $status -ne 0 ] && [ $status -lt 124 ] && [ $status -ne $reported ] && [ -s "$work/case/err.txt" ]; then held=$((held + 1)); else fail "no display: status $status"; fi
 for variant in empty missing; do
   rm -rf "$work/case" && cp -r "$work/pristine" "$work/case"
   if [ $variant = empty ]; then : > "$work/case/data/script.txt"; else rm "$work/case/data/script.txt"; fi

@@ -258,7 +258,8 @@ double Loudness(const char* file, double from, double to) {
   size_t first = static_cast<size_t>(from * 8000), last = std::min(raw.size() / 2, static_cast<size_t>(to * 8000));
   double sum = 0;
   for (size_t i = first; i < last; ++i) {
-    int16_t sample = static_cast<int16_t>(static_cast<unsigned char>(raw[2 * i]) | (raw[2 * i + 1] << 8));
+    unsigned bits = static_cast<unsigned char>(raw[2 * i]) | static_cast<unsigned char>(raw[2 * i + 1]) << 8;
+    int16_t sample = static_cast<int16_t>(bits);
     sum += std::abs(sample);
   }
   return last > first ? sum / static_cast<double>(last - first) : -1;
