@@ -1,11 +1,11 @@
 #!/bin/sh
 # End to end: the release folder that q2content writes (okra_rulez.rar and
-# music.ogg, no data/ folder), played from 120 s to its end without the
-# launcher. The demo must recognise every command of the timeline, meet all
-# sixteen effects, and end by itself with status 0.
-#   play_default_content.sh BIN_DIR SOURCE_DIR
+# music.ogg, no data/ folder), played from START ms (120000 unless given) to
+# its end without the launcher. The demo must recognise every command of the
+# timeline, meet all sixteen effects, and end by itself with status 0.
+#   play_default_content.sh BIN_DIR SOURCE_DIR [START]
 set -e
-bin="$1"; source="$2"
+bin="$1"; source="$2"; start="${3:-120000}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 "$bin/q2content" --script "$source/content/script.txt" "$dir"
@@ -13,7 +13,7 @@ test -f "$dir/okra_rulez.rar" && test -f "$dir/music.ogg" && test ! -e "$dir/dat
 cd "$dir"
 # A loaded X server now and then refuses a connection: try the window again.
 for attempt in 1 2 3; do
-  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher 120000 > effects.txt 2> errors.txt; then break; fi
+  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher "$start" > effects.txt 2> errors.txt; then break; fi
   cat errors.txt >&2
   grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
   sleep 1
