@@ -102,7 +102,10 @@ uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
 class MatchFinder {
  public:
   MatchFinder(const uint8_t* data, size_t size)
-      : data_(data), size_(size), head4_(1 << 18, -1), prev_(kWindowSize, -1), head3_(1 << 16, -1),
+      : data_(data), size_(size), head4_(1 << 18, -1),
+        // Positions index the chain modulo the window; a shorter stream needs no more links than bytes.
+        prev_(std::min<size_t>(kWindowSize, size), -1),
+        head3_(1 << 16, -1),
         head2_(65536, -1) {}
 
   void InsertUpTo(size_t p) {
