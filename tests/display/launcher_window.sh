@@ -21,7 +21,10 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$dir/out.txt"; echo "--- stder
 
 # run_launcher NAME STEP...: starts the demo, waits for the launcher window,
 # runs each step as an xdotool command (WINDOW stands for the launcher's
-# window) and leaves the exit status in $status.
+# window) and leaves the exit status in $status. A step that begins with
+# "until-exit " is repeated every half second, up to ten times, until the
+# program ends: on a loaded X server a key sent right after the focus
+# change can arrive before the window takes the focus.
 run_launcher() {
   name="$1"; shift
   for attempt in 1 2 3 4 5; do
@@ -44,9 +47,14 @@ run_launcher() {
     done
     if [ -n "$window" ]; then
       for step in "$@"; do
-        # shellcheck disable=SC2046
-        xdotool $(echo "$step" | sed "s/WINDOW/$window/")
-        sleep 0.1
+        repeats=1
+        case "$step" in until-exit\ *) step="${step#until-exit }"; repeats=10 ;; esac
+        while [ "$repeats" -gt 0 ] && kill -0 "$pid" 2> /dev/null; do
+          # shellcheck disable=SC2046
+          xdotool $(echo "$step" | sed "s/WINDOW/$window/")
+          repeats=$((repeats - 1))
+          if [ "$repeats" -gt 0 ]; then sleep 0.5; else sleep 0.1; fi
+        done
       done
     fi
     status=0
@@ -90,7 +98,7 @@ expect_no_display "cancel"
 
 # Keys go to the focused window: without a window manager nobody else
 # gives it the focus.
-run_launcher "escape" "$box2" "windowfocus --sync WINDOW" "key Escape"
+run_launcher "escape" "$box2" "until-exit windowfocus --sync WINDOW key Escape"
 expect_no_display "escape"
 
 rm -f "$dir/opened.txt"
