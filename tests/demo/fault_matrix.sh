@@ -61,27 +61,35 @@ for path in "$work/pristine/data/"*; do
   done
 done
 
-# Scripts that try the parser and the frame loop.
+# Scripts that try the parser and the frame loop. Each is written to
+# $work/script.in first: a pipe into script_case would run it in a subshell,
+# and its count would be lost.
 script_case() {
   label="$1"
   rm -rf "$work/case" && cp -r "$work/pristine" "$work/case"
-  cat > "$work/case/data/script.txt"
+  cp "$work/script.in" "$work/case/data/script.txt"
   run "$work/case" "script: $label" --to 2000 || return
   # q2capture refuses a timeline with nothing to draw (status 1); anything
   # else must draw to its end.
   if [ "$status" -le 1 ]; then held=$((held + 1)); else fail "script: $label: status $status"; fi
 }
-head -c 20000 /dev/urandom | script_case "random bytes"
+head -c 20000 /dev/urandom > "$work/script.in"
+script_case "random bytes"
 printf '@color 0 0 99999999999999999999 1 0 0 1\r\n@pic 0 0 4000 alpha pic_title.jpg none 2000000000 0 -2000000000 0\r\n' \
-  | script_case "huge numbers"
+  > "$work/script.in"
+script_case "huge numbers"
 printf '@color 0 -5000 -1000 1 0 0 1\r\n@color 0 -1000 2147483647 1 0 0 1\r\n@color 0 -2147483648 1000 0 1 0 1\r\n' \
-  | script_case "negative times"
+  > "$work/script.in"
+script_case "negative times"
 printf '@color 2000000000 0 3000 1 0 0 1\r\n@color 2147483647 0 3000 0 0 1 1\r\n@beats -2147483648 0 3000 1 2 3\r\n' \
-  | script_case "layers of two billion"
+  > "$work/script.in"
+script_case "layers of two billion"
 { printf '@beats 0 0 3000'; i=0; while [ $i -lt 500 ]; do printf ' %d' $((i * 7)); i=$((i + 1)); done
   printf '\r\n@color 0 0 3000'; i=0; while [ $i -lt 500 ]; do printf ' 0.5'; i=$((i + 1)); done; printf '\r\n'; } \
-  | script_case "a line of a thousand tokens"
-printf '@origami 0 0 3000 pic_title.jpg "" 2000000000 0\r\n' | script_case "origami of two billion steps"
+  > "$work/script.in"
+script_case "a line of a thousand tokens"
+printf '@origami 0 0 3000 pic_title.jpg "" 2000000000 0\r\n' > "$work/script.in"
+script_case "origami of two billion steps"
 
 # The demo itself, near the end of its timeline.
 end=$(grep -o '^@[a-zA-Z]* [0-9-]* [0-9-]* [0-9-]*' "$work/pristine/data/script.txt" | awk '$4 > m { m = $4 } END { print m }')
