@@ -53,6 +53,15 @@ struct FileHeader {
 
 enum class Block { kFile, kSubBlock, kNone };
 
+// The first piece of a member's output buffer, which grows as the member
+// unpacks. A stored member takes its size at once, but never more than the
+// archive still holds: a damaged header may claim gigabytes.
+size_t InitialOutput(const FileHeader& h, const ByteSource& source) {
+  if (h.method != kMethodStored) return kInitialOutput;
+  uint64_t left = source.Size() > source.Tell() ? source.Size() - source.Tell() : 0;
+  return static_cast<size_t>(std::min<uint64_t>({h.unpackedSize, h.packedSize, left}));
+}
+
 // The reader's state for one call: the open archive, the current header,
 // the solid flag, the password and the unpacker with its window.
 struct Reader {
@@ -247,9 +256,7 @@ bool Search(Reader& r, const char* wanted, OutputBuffer& output) {
     }
     bool found = CompareMemberNames(wanted, r.header.name);
     if (found) {
-      size_t initial = r.header.method == kMethodStored ? std::min(r.header.unpackedSize, r.header.packedSize)
-                                                        : kInitialOutput;
-      if (!output.Start(r.header.unpackedSize, initial)) {
+      if (!output.Start(r.header.unpackedSize, InitialOutput(r.header, *r.source))) {
         ArchiveLog(kLogOutputMemory, "can't allocate memory for the file decompression");
         return false;
       }
@@ -334,9 +341,7 @@ bool ListArchive(const char* archive, std::vector<ArchiveMember>& members, bool*
     member.version = h.version;
     member.flags = h.flags;
     OutputBuffer output;
-    member.crcOk = output.Start(h.unpackedSize, h.method == kMethodStored ? std::min(h.unpackedSize, h.packedSize)
-                                                                          : kInitialOutput) &&
-                   ProcessMember(r, &output);
+    member.crcOk = output.Start(h.unpackedSize, InitialOutput(h, source)) && ProcessMember(r, &output);
     output.Free();
     members.push_back(member);
     if (!source.Seek(h.nextBlock)) break;
