@@ -1,34 +1,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/EditKeys.h"
 #include "app/EditSession.h"
 #include "display/GLWindow.h"
 #include "platform/Clock.h"
 #include "platform/FileWatch.h"
-
-namespace {
-
-constexpr int kStepMs = 5000;
-constexpr int kSmallStepMs = 1000;
-
-// Applies one authoring key; true when the effects were rebuilt.
-bool HandleKey(EditSession& session, PlatformEventKind key) {
-  switch (key) {
-    case PlatformEventKind::PauseKey:
-      session.SetPaused(!session.Paused());
-      return false;
-    case PlatformEventKind::StepBack: session.JumpTo(session.Time() - kStepMs); return true;
-    case PlatformEventKind::StepForward: session.JumpTo(session.Time() + kStepMs); return true;
-    case PlatformEventKind::SmallStepBack: session.JumpTo(session.Time() - kSmallStepMs); return true;
-    case PlatformEventKind::SmallStepForward: session.JumpTo(session.Time() + kSmallStepMs); return true;
-    case PlatformEventKind::HomeKey: session.JumpTo(0); return true;
-    case PlatformEventKind::ReloadKey: session.Reload(); return true;
-    default: return false;
-  }
-}
-
-}  // namespace
 
 int EditMain(int startMs, bool watch) {
   // Every jump draws what a run started there draws, whatever the day.
@@ -49,14 +28,19 @@ int EditMain(int startMs, bool watch) {
     while (!window.quit) {
       SleepMs(1);
       window.PumpFrame();
-      bool rebuilt = false;
-      for (PlatformEventKind key : window.authoringKeys) rebuilt = HandleKey(session, key) || rebuilt;
-      window.authoringKeys.clear();
+      // Taken out before they are handled: the rebuild below pumps the
+      // window while it loads, and keys pressed meanwhile wait for the
+      // next pass.
+      std::vector<PlatformEventKind> keys;
+      keys.swap(window.authoringKeys);
+      EditKeyPlan plan = FoldEditKeys(keys, session.Time());
+      if (plan.togglePause) session.SetPaused(!session.Paused());
       if (dataWatch && dataWatch->Changed(ClockMs())) {
-        std::fprintf(stderr, "edit: a file under data/ changed; reloading at %d ms\n", session.Time());
-        session.Reload();
-        rebuilt = true;
+        std::fprintf(stderr, "edit: a file under data/ changed; reloading at %d ms\n", plan.target);
+        plan.rebuild = true;
       }
+      bool rebuilt = plan.rebuild;
+      if (rebuilt) session.JumpTo(plan.target);
       if (window.quit) break;
       // After a rebuild the first frame is the one at the time jumped to;
       // the loading took no time on the timeline.

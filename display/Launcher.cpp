@@ -29,7 +29,7 @@ void HandleEvent(Launcher& launcher, const PictureWindowEvent& event) {
       LauncherMouseMove(launcher, event.x, event.y);
       break;
     case PictureWindowEventKind::LeftButtonDown:
-      LauncherLeftButtonDown(launcher);
+      LauncherLeftButtonDown(launcher, event.clicks);
       break;
     case PictureWindowEventKind::Other:
       break;

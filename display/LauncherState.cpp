@@ -65,7 +65,8 @@ void LauncherMouseMove(Launcher& launcher, int mx, int my) {
   launcher.mouseY = my;
 }
 
-void LauncherLeftButtonDown(Launcher& launcher) {
+void LauncherLeftButtonDown(Launcher& launcher, int clickCount) {
+  if (clickCount % 2 == 0) return;
   const int mx = launcher.mouseX, my = launcher.mouseY;
   for (int i = 0; i < kLauncherCheckBoxCount; ++i) {
     LauncherCheckBox& box = launcher.checkBoxes[i];

@@ -79,8 +79,10 @@ void LauncherMouseMove(Launcher& launcher, int mx, int my);
 
 // A left click, tested at the last stored mouse position: a check box
 // under it toggles only while it shows its hover picture; a button under it
-// closes the launcher with its action.
-void LauncherLeftButtonDown(Launcher& launcher);
+// closes the launcher with its action. A press whose click count is even
+// is the second half of a double click, which the launcher does not take:
+// a quick double click on a check box toggles it once.
+void LauncherLeftButtonDown(Launcher& launcher, int clickCount = 1);
 
 // The choices, read from the check boxes (also after a cancel).
 int LauncherFullscreen(const Launcher& launcher);  // 1 or 0

@@ -35,14 +35,16 @@ OrigamiFold OrigamiFoldAt(float p, int steps, bool reverse) {
   if (reverse) k = steps - k - 1;
   // Before the first step the first step's fold is shown.
   if (k < 1) k = 1;
+  // The fold of step k is what the last of k steps leaves: squeeze and tilt
+  // from step k - 1 of N - 1, and the seed from the k-th draw after
+  // Srand(51). The draws before it are skipped rather than made, so any
+  // step count costs the same.
   OrigamiFold fold{k, 0, 1, 0};
+  fold.squeeze = static_cast<float>(k - 1) / static_cast<float>(steps - 1);
+  fold.tilt = 1 - fold.squeeze;
   Srand(kTiltSeedBase);
-  for (int i = 0; i < k; ++i) {
-    float w = static_cast<float>(i) / static_cast<float>(steps - 1);
-    fold.tilt = 1 - w;
-    fold.squeeze = w;
-    fold.seed = static_cast<unsigned>(Rand() % kTiltRange);
-  }
+  SkipRand(static_cast<unsigned long long>(k - 1));
+  fold.seed = static_cast<unsigned>(Rand() % kTiltRange);
   return fold;
 }
 
@@ -96,13 +98,6 @@ void OrigamiEffect::AddEvent(int start, int duration, int layer, char* params) {
   if (event->steps < 2)
     std::fprintf(stderr, "origami: step count %d at %d ms is below 2; the picture is shown flat\n", event->steps,
                  start);
-  // Each frame replays the steps up to the current one: a step count in the
-  // billions would stall every frame.
-  if (event->steps > kOrigamiMaxSteps) {
-    std::fprintf(stderr, "origami: step count %d at %d ms is above %d; %d is used\n", event->steps, start,
-                 kOrigamiMaxSteps, kOrigamiMaxSteps);
-    event->steps = kOrigamiMaxSteps;
-  }
 }
 
 float OrigamiEffect::Load() {

@@ -47,7 +47,6 @@ struct OrigamiPiece {
 };
 
 constexpr int kOrigamiMaxPieces = 4096;
-constexpr int kOrigamiMaxSteps = 1000;  // more steps than any fold can show apart
 
 // Fills pieces with the pieces of one band (row) for the fold's squeeze,
 // at most capacity of them; returns how many.

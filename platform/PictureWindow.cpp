@@ -83,7 +83,10 @@ bool PollPictureWindowEvent(PictureWindow* window, PictureWindowEvent* event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (sdl.button.windowID == id && sdl.button.button == SDL_BUTTON_LEFT)
+      {
         event->kind = PictureWindowEventKind::LeftButtonDown;
+        event->clicks = sdl.button.clicks;
+      }
       break;
     default:
       break;

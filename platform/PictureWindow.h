@@ -21,6 +21,7 @@ enum class PictureWindowEventKind { Close, Escape, MouseMove, LeftButtonDown, Ot
 struct PictureWindowEvent {
   PictureWindowEventKind kind = PictureWindowEventKind::Other;
   int x = 0, y = 0;  // pointer position in the window, for MouseMove
+  int clicks = 1;    // for LeftButtonDown: 2 for the second press of a double click
 };
 
 // Opens the window at ((screen width - width) / 2, (screen height - height) / 2)

@@ -11,3 +11,7 @@ int Rand();
 
 // Restarts the sequence from the given seed.
 void Srand(unsigned seed);
+
+// Moves the sequence on by count draws, as count calls of Rand() would,
+// in a number of steps that grows with the logarithm of count.
+void SkipRand(unsigned long long count);

@@ -1,8 +1,10 @@
 #!/bin/sh
 # End to end: quillotrope2 --edit --watch in a real window, driven by
 # synthetic keys (xdotool). The title must follow the keys (pause, jumps,
-# Home), a changed script must be reloaded by itself with a line naming no
-# effect reported, and Escape must end the run with status 0.
+# Home; a quick burst of jumps counts every key), a changed script must be
+# reloaded by itself with a line naming no effect reported, and Escape must
+# end the run with status 0. Every wait is for state the window shows, with
+# a bound generous enough for a machine busy with a build.
 #   edit_mode_keys.sh BIN_DIR
 set -e
 bin="$1"
@@ -16,9 +18,9 @@ SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --edit --watch 20000 > out.txt 2> erro
 pid=$!
 
 title() { xdotool getwindowname "$wid"; }
-# The title once it matches the pattern, waiting up to ten seconds.
+# The title once it matches the pattern, waiting up to a minute.
 expect_title() {
-  for i in $(seq 50); do
+  for i in $(seq 300); do
     case "$(title)" in $1) return 0 ;; esac
     sleep 0.2
   done
@@ -42,6 +44,9 @@ xdotool key --window "$wid" Right
 expect_title "Quillotrope 2 - edit $((t + 5000)) ms - paused"
 xdotool key --window "$wid" shift+Left
 expect_title "Quillotrope 2 - edit $((t + 4000)) ms - paused"
+# Three quick presses: keys that come while a jump loads are not lost.
+xdotool key --window "$wid" --delay 20 Right Right Right
+expect_title "Quillotrope 2 - edit $((t + 19000)) ms - paused"
 xdotool key --window "$wid" Home
 expect_title "Quillotrope 2 - edit 0 ms - paused"
 xdotool key --window "$wid" p

@@ -45,13 +45,18 @@ class LauncherPictures {
   Image* images_[kLauncherPictureCount] = {};
 };
 
-// One mouse event: a move to (x, y), or a left click when click is set.
+// One mouse event: a move to (x, y), or a left click when click is set,
+// with the click count the system gives it (2 for the second press of a
+// double click, 3 for a third quick press).
 struct Step {
   bool click;
   int x, y;
+  int clicks;
 };
-Step Move(int x, int y) { return {false, x, y}; }
-const Step kClick = {true, 0, 0};
+Step Move(int x, int y) { return {false, x, y, 0}; }
+const Step kClick = {true, 0, 0, 1};
+const Step kSecondClick = {true, 0, 0, 2};
+const Step kThirdClick = {true, 0, 0, 3};
 
 struct StateCase {
   const char* name;
@@ -75,6 +80,10 @@ const StateCase kStateCases[] = {
     {"click toggles check box 1 off", {Move(kBox1X + 5, kBox1Y + 5), kClick}, 3, 0, 0, 0, 0, false, false, false, 0, 32},
     {"toggled off and left", {Move(kBox1X + 5, kBox1Y + 5), kClick, Move(10, 10)}, 2, 0, 0, 0, 0, false, false, false, 0, 32},
     {"toggled off and on", {Move(kBox1X + 5, kBox1Y + 5), kClick, kClick}, 1, 0, 0, 0, 0, false, false, false, 1, 32},
+    {"a double click toggles once", {Move(kBox1X + 5, kBox1Y + 5), kClick, kSecondClick}, 3, 0, 0, 0, 0, false, false,
+     false, 0, 32},
+    {"a triple click toggles twice", {Move(kBox1X + 5, kBox1Y + 5), kClick, kSecondClick, kThirdClick}, 1, 0, 0, 0, 0,
+     false, false, false, 1, 32},
     {"off, left and hovered again", {Move(kBox1X + 5, kBox1Y + 5), kClick, Move(10, 10), Move(kBox1X + 5, kBox1Y + 5)},
      3, 0, 0, 0, 0, false, false, false, 0, 32},
     {"check box 2 sets 16 bits", {Move(kBox2X + kBox, kBox2Y), kClick}, 0, 3, 0, 0, 0, false, false, false, 1, 16},
@@ -106,7 +115,7 @@ TEST_P(LauncherStateTest, MouseEventsGiveTheseStatesAndResults) {
   pictures.Attach(launcher);
   for (const Step& step : c.steps) {
     if (step.click)
-      LauncherLeftButtonDown(launcher);
+      LauncherLeftButtonDown(launcher, step.clicks);
     else
       LauncherMouseMove(launcher, step.x, step.y);
   }

@@ -64,6 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"twoSteps", 0.9f, 2, false, 1, 0.0f}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Step counts far above what a fold can show apart still fold as the plain
+// replay of every step would: squeeze and tilt of step k - 1 of N - 1, and
+// the seed from the k-th draw after seeding with 51.
+TEST(OrigamiFold, ManyStepsFoldAsEveryStepReplayed) {
+  for (int steps : {2000, 1000000}) {
+    for (float p : {0.1f, 0.37f, 0.8f, 0.95f}) {
+      for (bool reverse : {false, true}) {
+        OrigamiFold fold = OrigamiFoldAt(p, steps, reverse);
+        double reached = std::sin(p * kPi / 2) * steps;
+        double expectedStep = reverse ? steps - reached - 1 : reached;
+        EXPECT_NEAR(fold.step, expectedStep, 1.0) << steps << " steps at " << p;
+        float squeeze = static_cast<float>(fold.step - 1) / static_cast<float>(steps - 1);
+        EXPECT_FLOAT_EQ(fold.squeeze, squeeze) << steps << " steps at " << p;
+        EXPECT_FLOAT_EQ(fold.tilt, 1 - squeeze);
+        EXPECT_EQ(fold.seed, TiltSeed(fold.step)) << steps << " steps at " << p;
+      }
+    }
+  }
+}
+
 TEST(OrigamiFold, FewerThanTwoStepsIsFlat) {
   for (int steps : {1, 0, -3}) {
     OrigamiFold fold = OrigamiFoldAt(0.5f, steps, false);
