@@ -1,13 +1,17 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/DemoMain.h"
 #include "app/EditSession.h"
 #include "core/Timeline.h"
 
 const char kDemoUsage[] =
-    "usage: quillotrope2 [--no-launcher] [--window] [START_MS]\n"
+    "usage: quillotrope2 [--no-launcher] [--window] [--screenshot-at MS]... [START_MS]\n"
     "       quillotrope2 --edit [--watch] [START_MS]\n"
     "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
     "  START_MS       begin the timeline this many milliseconds in (default 0)\n"
@@ -17,9 +21,23 @@ const char kDemoUsage[] =
     "                 5 s (with Shift 1 s), Home goes to 0, R reloads the script\n"
     "                 and the data; the title shows the time in ms\n"
     "  --watch        edit mode reloading whenever a file under data/ changes\n"
+    "  --screenshot-at MS\n"
+    "                 write a screenshot of the first frame drawn at or after MS\n"
+    "                 as the window shows it; says the frame's time on stdout\n"
     "  --help         this text\n"
     "Keys: Escape quits, Alt+Enter switches fullscreen and window, Space writes\n"
     "a screenshot. The launcher's web button opens Q2_MAKERS_URL when set.\n";
+
+namespace {
+
+bool IsWholeNumber(const char* text) {
+  if (!*text || std::strlen(text) > 9) return false;
+  for (const char* c = text; *c; ++c)
+    if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
+}  // namespace
 
 bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, std::string* error) {
   std::string startTime;  // every other argument, joined as one command line
@@ -37,6 +55,12 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
     } else if (arg == "--watch") {
       options->edit = true;
       options->watch = true;
+    } else if (arg == "--screenshot-at") {
+      if (i + 1 >= argc || !IsWholeNumber(argv[i + 1])) {
+        *error = "--screenshot-at needs a time in milliseconds";
+        return false;
+      }
+      options->screenshotTimes.push_back(std::atoi(argv[++i]));
     } else if (arg.rfind("--", 0) == 0) {
       *error = "unknown option " + arg;
       return false;
@@ -46,6 +70,7 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
     }
   }
   options->startOffset = ParseStartOffset(startTime.empty() ? nullptr : startTime.c_str());
+  std::sort(options->screenshotTimes.begin(), options->screenshotTimes.end());
   return true;
 }
 

@@ -7,8 +7,11 @@
 //   --edit         the edit mode (app/EditSession.h): a window, no launcher,
 //                  keys to pause, jump and reload
 //   --watch        with --edit (which it implies), reload on any change under data/
+//   --screenshot-at MS  (repeatable) a screenshot of the first frame drawn at
+//                  or after MS, read from the window once it shows it
 //   --help, -h     say so
 #include <string>
+#include <vector>
 
 #include "display/GLWindow.h"
 
@@ -19,6 +22,7 @@ struct DemoOptions {
   bool edit = false;
   bool watch = false;
   bool help = false;
+  std::vector<int> screenshotTimes;  // ascending
 };
 
 extern const char kDemoUsage[];

@@ -31,7 +31,7 @@ int DemoMain(const DemoOptions& options) {
   }
 
   LoadEffects(window);
-  PlayTimeline(window);
+  PlayTimeline(window, options.screenshotTimes);
 
   FreeEffects();
   window.Shutdown();

@@ -1,8 +1,12 @@
 #include "core/DemoDriver.h"
 
+#include <cstdio>
+#include <string>
+
 #include "core/LoadingScreen.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/Screenshot.h"
 #include "platform/Clock.h"
 
 void LoadEffects(GLWindow& window) {
@@ -29,16 +33,26 @@ void LoadEffects(GLWindow& window) {
   ReleaseLoadingScreen();
 }
 
-void PlayTimeline(GLWindow& window) {
+void PlayTimeline(GLWindow& window, const std::vector<int>& shotTimes) {
   int maxLayer = HighestLayer();
   int end = LastEventEnd();
   int t0 = ClockMs();
   int t = 0;
+  bool drawn = false;  // a frame of this playback has been drawn at t
+  size_t nextShot = 0;
   if (window.quit) return;
   while (t < end) {
     SleepMs(1);
     window.PumpFrame();
+    // The window shows the frame drawn at t now.
+    if (drawn && nextShot < shotTimes.size() && t >= shotTimes[nextShot]) {
+      std::string name = TakeScreenshot(window, ShotSource::ShownFrame);
+      std::printf("Screenshot at %d ms: %s\n", t, name.c_str());
+      std::fflush(stdout);
+      while (nextShot < shotTimes.size() && t >= shotTimes[nextShot]) ++nextShot;
+    }
     t = ClockMs() - t0 + StartOffset;
+    drawn = true;
     RenderFrame(t, maxLayer);
     if (window.quit) break;
   }

@@ -121,6 +121,8 @@ void GLWindow::PumpFrame() {
 
 void GLWindow::SetTitle(const char* text) { SetPlatformWindowTitle(platform_, text); }
 
+bool GLWindow::ReadShownPicture(unsigned char* rgb) { return ReadPlatformWindowPicture(platform_, width, height, rgb); }
+
 void GLWindow::Shutdown() {
   ReleasePlatformGLContext(platform_);
   hasContext_ = false;

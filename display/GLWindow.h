@@ -30,6 +30,9 @@ class GLWindow {
   void Shutdown();
   // Replaces the title bar's text.
   void SetTitle(const char* text);
+  // Reads the picture the window shows on the screen now (width × height
+  // RGB, bottom row first); false where the window system cannot tell.
+  bool ReadShownPicture(unsigned char* rgb);
 
   // When set, PumpFrame appends the authoring keys pressed (P, R, Home,
   // Left, Right) to authoringKeys for the edit mode to take; otherwise they

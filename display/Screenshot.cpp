@@ -35,7 +35,9 @@ std::string ReserveName(const char* title) {
 
 }  // namespace
 
-unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
+namespace {
+
+unsigned char* ReadDrawnFrame(GLWindow& window, unsigned char* buffer) {
   size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
   if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
   if (!buffer) return nullptr;
@@ -46,9 +48,28 @@ unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
   return buffer;
 }
 
-void TakeScreenshot(GLWindow& window) {
-  unsigned char* buffer = ReadBackFrame(window, nullptr);
-  if (!buffer) return;
+// The window's picture as the screen shows it; where the window system
+// cannot tell, the frame drawn last, said once.
+unsigned char* ReadShownFrame(GLWindow& window) {
+  static bool fallbackSaid = false;
+  size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
+  auto* buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
+  if (!buffer || window.ReadShownPicture(buffer)) return buffer;
+  if (!fallbackSaid) {
+    std::fprintf(stderr, "screenshot: the window's picture cannot be read here; the frame drawn last is written\n");
+    fallbackSaid = true;
+  }
+  return ReadDrawnFrame(window, buffer);
+}
+
+}  // namespace
+
+unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) { return ReadDrawnFrame(window, buffer); }
+
+std::string TakeScreenshot(GLWindow& window, ShotSource source) {
+  unsigned char* buffer =
+      source == ShotSource::ShownFrame ? ReadShownFrame(window) : ReadDrawnFrame(window, nullptr);
+  if (!buffer) return std::string();
   std::string name = ReserveName(window.title);
   if (!name.empty()) {
     // A temporary image over the read-back rows, stored bottom-up.
@@ -59,4 +80,5 @@ void TakeScreenshot(GLWindow& window) {
     delete image;
   }
   std::free(buffer);
+  return name;
 }

@@ -3,6 +3,8 @@
 // current directory: the window title, at least two lower-case hexadecimal
 // digits, ".jpg". Names already taken are skipped.
 
+#include <string>
+
 class GLWindow;
 
 // Reads the window's back buffer as RGB rows, bottom row first, into the
@@ -10,6 +12,11 @@ class GLWindow;
 // null is passed. Returns the buffer (null when none could be allocated).
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer);
 
+// Which picture a screenshot reads: the frame drawn but not yet shown (the
+// back buffer; what Space takes), or the one the window shows now.
+enum class ShotSource { DrawnFrame, ShownFrame };
+
 // Writes the next screenshot; a name is taken only by creating its file,
 // so no existing file, of this run or another, is ever overwritten.
-void TakeScreenshot(GLWindow& window);
+// Returns the file's name, empty when none was written.
+std::string TakeScreenshot(GLWindow& window, ShotSource source = ShotSource::DrawnFrame);

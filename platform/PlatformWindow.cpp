@@ -1,6 +1,9 @@
 #include "platform/PlatformWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <malloc.h>
 
 #include <cstdio>
@@ -199,4 +202,32 @@ void ClosePlatformWindow(PlatformWindow* window) {
   SDL_DestroyWindow(window->window);
   delete window;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool ReadPlatformWindowPicture(PlatformWindow* window, int width, int height, unsigned char* rgb) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window->window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  // The masks say where each channel sits in a pixel value.
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return static_cast<unsigned char>(0);
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    unsigned long top = mask >> shift;
+    return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / top);
+  };
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = rgb + static_cast<size_t>(height - 1 - y) * width * 3;
+    for (int x = 0; x < width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      row[3 * x + 0] = channel(pixel, image->red_mask);
+      row[3 * x + 1] = channel(pixel, image->green_mask);
+      row[3 * x + 2] = channel(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return true;
 }

@@ -38,6 +38,12 @@ void SetPlatformWindowTitle(PlatformWindow* window, const char* title);
 void SetPlatformCursorVisible(bool visible);
 void SwapPlatformBuffers(PlatformWindow* window);
 
+// Reads what the window shows on the screen now, as the display server has
+// it (not the OpenGL buffers): width × height pixels from the window's top
+// left, RGB rows bottom row first, as glReadPixels gives them. False when
+// the window system offers no such read (only X11 does here).
+bool ReadPlatformWindowPicture(PlatformWindow* window, int width, int height, unsigned char* rgb);
+
 // Switches the display to width × height at the colour depth (0: any) and
 // makes the window cover it; a switch the display refuses leaves the window
 // as it is. Leaving restores the desktop mode and the window at (0, 0).

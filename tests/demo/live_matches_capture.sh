@@ -1,0 +1,87 @@
+#!/bin/sh
+# The live window shows what q2capture draws. The default content is played
+# live in a real window, from several start times, each time past moments
+# that show every effect; the demo writes the window's own picture at those
+# moments (--screenshot-at, read from the screen) and says each frame's
+# time. q2capture then draws the same frame from the same start, and the two
+# pictures are compared: loosely, since the live loop's frames fall at other
+# times (effects that carry on from frame to frame differ a little), but a
+# live frame must never be black, or far off, where the capture has a picture.
+#   live_matches_capture.sh BIN_DIR SOURCE_DIR
+set -e
+bin="$1"; source="$2"
+[ -n "$DISPLAY" ] || { echo "no DISPLAY: run under Xvfb"; exit 1; }
+dir="$(mktemp -d)"
+trap 'kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
+"$bin/q2content" --script "$source/content/script.txt" "$dir/demo" > /dev/null
+cd "$dir/demo"
+
+# How far apart two pictures of 640 x 480 are, and the mean brightness of
+# each (0..255). The distance is the mean absolute difference per channel
+# of their 40 x 40 block averages: film grain, noise and a stripe that
+# jumped elsewhere average out, a wrong or missing picture does not.
+compare() {
+  ffmpeg -nostdin -loglevel error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$dir/live.rgb"
+  ffmpeg -nostdin -loglevel error -y -i "$2" -f rawvideo -pix_fmt rgb24 "$dir/capture.rgb"
+  python3 - "$dir/live.rgb" "$dir/capture.rgb" << 'PY'
+import sys
+width, height, block = 640, 480, 40
+def blocks(path):
+    data = open(path, 'rb').read()
+    assert len(data) == width * height * 3, (path, len(data))
+    sums = [0] * ((width // block) * (height // block) * 3)
+    for y in range(height):
+        row = data[y * width * 3:(y + 1) * width * 3]
+        base = (y // block) * (width // block) * 3
+        for x in range(0, width * 3, 3):
+            index = base + (x // 3 // block) * 3
+            sums[index] += row[x]
+            sums[index + 1] += row[x + 1]
+            sums[index + 2] += row[x + 2]
+    return [s / (block * block) for s in sums]
+live, capture = blocks(sys.argv[1]), blocks(sys.argv[2])
+distance = sum(abs(a - b) for a, b in zip(live, capture)) / len(live)
+print("%.1f %.1f %.1f" % (distance, sum(live) / len(live), sum(capture) / len(capture)))
+PY
+}
+
+# Loose bounds: the mean difference a frame may have, and the share of the
+# capture's brightness the live frame must at least reach.
+max_difference=24
+min_brightness_share=0.6
+
+failures=0
+# Each run: a start time, then the moments to compare (ms); the effects they show.
+for run in "0 2000 5500 9000" "18500 21000 24500" "31500 33500 37000" "45000 47500" \
+           "51000 52500 57000" "60000 62500" "68000 70500" "118000 120500 128000"; do
+  set -- $run
+  start=$1; shift
+  shots=""
+  for t in "$@"; do shots="$shots --screenshot-at $t"; done
+  rm -f ./*.jpg
+  # shellcheck disable=SC2086
+  SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --window $shots "$start" > out.txt 2> errors.txt &
+  pid=$!
+  # Wait for the last moment's line (the run ends by itself at the latest).
+  last=$(($# ))
+  while kill -0 "$pid" 2> /dev/null && [ "$(grep -c '^Screenshot at' out.txt)" -lt "$last" ]; do sleep 0.2; done
+  kill "$pid" 2> /dev/null || true  # SDL turns this into a close: the demo ends as with Escape
+  wait "$pid" || true
+  if [ "$(grep -c '^Screenshot at' out.txt)" -lt "$last" ]; then
+    echo "run from $start ms: the demo ended before its screenshots"; cat errors.txt; exit 1
+  fi
+  grep '^Screenshot at' out.txt | while read -r _ _ time _ name; do
+    "$bin/q2capture" --from "$start" --frame "$time" capture.png > /dev/null 2>&1 < /dev/null
+    set -- $(compare "$name" capture.png)
+    verdict=ok
+    if awk "BEGIN { exit !($1 > $max_difference || $2 < $3 * $min_brightness_share) }"; then
+      verdict=FAIL
+      cp "$name" "$dir/../live-$time.jpg" 2> /dev/null || true
+    fi
+    echo "$time ms (from $start): difference $1, brightness live $2, capture $3: $verdict"
+  done | tee -a results.txt
+done
+if grep -q FAIL results.txt; then
+  echo "the live window differs from the capture"; exit 1
+fi
+echo "the live window shows what the capture draws"
