@@ -20,6 +20,9 @@ TEST(Q2pack, Help) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("q2pack create [options] ARCHIVE FILE..."), std::string::npos);
   EXPECT_NE(run.output.find("--solid"), std::string::npos);
+  EXPECT_NE(run.output.find("q2pack test ARCHIVE"), std::string::npos);
+  EXPECT_NE(run.output.find("q2pack extract ARCHIVE [-C DIR] [--overwrite] [NAME-OR-PATTERN...]"), std::string::npos);
+  EXPECT_EQ(Q2pack("extract x.rar --frobnicate").status, 2);
   EXPECT_NE(Q2pack("create --help").output.find("-m0 ... -m5"), std::string::npos);
   EXPECT_EQ(Q2pack("").status, 2);
   EXPECT_EQ(Q2pack("frobnicate").status, 2);
