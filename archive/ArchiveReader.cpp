@@ -1,7 +1,6 @@
 #include "archive/ArchiveReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "archive/ArchiveLog.h"
 #include "archive/ByteSource.h"
 #include "archive/Crc32.h"
+#include "archive/MemberNames.h"
 #include "archive/Unpack.h"
 
 namespace {
@@ -20,13 +20,13 @@ constexpr unsigned char kOldMarker[4] = {0x52, 0x45, 0x7E, 0x5E};
 constexpr int kMainHeaderSize = 13;
 constexpr int kFileHeaderSize = 32;
 constexpr unsigned kMaxNameSize = 259;
-constexpr unsigned kMaxCompareSize = 512;
 
 constexpr unsigned kMainSolid = 0x08;
 constexpr unsigned kFileEncrypted = 0x04;
 constexpr unsigned kLongBlock = 0x8000;
 constexpr unsigned kFileBlock = 0x74;
 constexpr unsigned kSubBlock = 0x77;
+constexpr unsigned kEndBlock = 0x7B;
 constexpr unsigned kMethodStored = 0x30;
 
 // The first piece of a member's output buffer; it grows as the member unpacks.
@@ -51,7 +51,9 @@ struct FileHeader {
   uint64_t nextBlock = 0;
 };
 
-enum class Block { kFile, kSubBlock, kNone };
+// What the walk finds next: a file block, a sub-block, the end of the
+// archive (nothing more, or an end-of-archive block), or a broken block.
+enum class Block { kFile, kSubBlock, kEnd, kNone };
 
 // The first piece of a member's output buffer, which grows as the member
 // unpacks. A stored member takes its size at once, but never more than the
@@ -89,22 +91,6 @@ size_t ReadFully(ByteSource& source, void* destination, size_t n) {
   return done;
 }
 
-bool CompareMemberNames(const char* a, const char* b) {
-  auto normal = [](const char* name, char* out) {
-    size_t i = 0;
-    for (; i < kMaxCompareSize && name[i]; ++i) {
-      char c = name[i];
-      if (c == '\\' || c == '/') c = '_';
-      out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    out[i] = 0;
-  };
-  char left[kMaxCompareSize + 1], right[kMaxCompareSize + 1];
-  normal(a, left);
-  normal(b, right);
-  return std::strcmp(left, right) == 0;
-}
-
 bool ReadMarker(Reader& r) {
   unsigned char marker[7];
   if (ReadFully(*r.source, marker, 7) < 7) return false;
@@ -126,13 +112,17 @@ bool ReadMarker(Reader& r) {
 
 // Finds the next file block or sub-block, skipping other blocks. A block
 // that runs past the end of the archive, or whose name runs past its
-// header, ends the walk.
+// header, ends the walk as broken.
 Block ReadFileBlock(Reader& r) {
   ByteSource& source = *r.source;
   for (;;) {
     uint64_t start = source.Tell();
     unsigned char raw[kFileHeaderSize];
-    if (ReadFully(source, raw, kFileHeaderSize) < static_cast<size_t>(kFileHeaderSize)) return Block::kNone;
+    size_t got = ReadFully(source, raw, kFileHeaderSize);
+    if (got < static_cast<size_t>(kFileHeaderSize)) {
+      bool endBlock = got >= 7 && raw[2] == kEndBlock && start + Get16(raw + 5) == source.Size();
+      return got == 0 || endBlock ? Block::kEnd : Block::kNone;
+    }
     unsigned type = raw[2];
     unsigned flags = Get16(raw + 3);
     unsigned headSize = Get16(raw + 5);
@@ -246,7 +236,7 @@ bool Search(Reader& r, const char* wanted, OutputBuffer& output) {
   if (!StartWalk(r)) return false;
   for (;;) {
     Block block = ReadFileBlock(r);
-    if (block == Block::kNone) {
+    if (block == Block::kNone || block == Block::kEnd) {
       ArchiveLog(kLogNoNextName, "Couldn't read next filename from archive (I/O error).");
       return false;
     }
@@ -254,7 +244,7 @@ bool Search(Reader& r, const char* wanted, OutputBuffer& output) {
       ArchiveLog(kLogSubHeader, "Sorry, sub-headers not supported.");
       return false;
     }
-    bool found = CompareMemberNames(wanted, r.header.name);
+    bool found = MemberNamesEqual(wanted, r.header.name);
     if (found) {
       if (!output.Start(r.header.unpackedSize, InitialOutput(r.header, *r.source))) {
         ArchiveLog(kLogOutputMemory, "can't allocate memory for the file decompression");
@@ -318,19 +308,19 @@ int ExtractFileFromMemory(unsigned char** buffer, unsigned* size, const char* na
   return Extract(buffer, size, name, &source, "(memory)", password, true);
 }
 
-bool ListArchive(const char* archive, std::vector<ArchiveMember>& members, bool* solid) {
+ArchiveWalk WalkArchive(const char* archive, const MemberFilter& wants, const MemberVisitor& take, bool* solid) {
   StartArchiveLog();
-  members.clear();
   FileSource source(archive);
   if (!source.IsOpen()) {
     ArchiveLog(kLogOpenError, "Error opening file.");
-    return false;
+    return ArchiveWalk::kUnreadable;
   }
   Reader r;
   r.source = &source;
-  if (!StartWalk(r)) return false;
+  if (!StartWalk(r)) return ArchiveWalk::kUnreadable;
   if (solid) *solid = r.solid;
-  while (ReadFileBlock(r) == Block::kFile) {
+  Block block;
+  while ((block = ReadFileBlock(r)) == Block::kFile) {
     const FileHeader& h = r.header;
     ArchiveMember member;
     member.name = h.name;
@@ -340,11 +330,28 @@ bool ListArchive(const char* archive, std::vector<ArchiveMember>& members, bool*
     member.method = h.method;
     member.version = h.version;
     member.flags = h.flags;
-    OutputBuffer output;
-    member.crcOk = output.Start(h.unpackedSize, InitialOutput(h, source)) && ProcessMember(r, &output);
-    output.Free();
-    members.push_back(member);
-    if (!source.Seek(h.nextBlock)) break;
+    if (wants(member)) {
+      OutputBuffer output;
+      member.crcOk = output.Start(h.unpackedSize, InitialOutput(h, source)) && ProcessMember(r, &output);
+      if (member.crcOk) {
+        take(member, output.data, output.size);
+      } else {
+        take(member, nullptr, 0);
+      }
+      output.Free();
+    } else if (r.solid) {
+      // Unpacked for the state it leaves the next member.
+      ProcessMember(r, nullptr);
+    }
+    if (!source.Seek(h.nextBlock)) return ArchiveWalk::kBroken;
   }
-  return true;
+  return block == Block::kEnd ? ArchiveWalk::kWhole : ArchiveWalk::kBroken;
+}
+
+bool ListArchive(const char* archive, std::vector<ArchiveMember>& members, bool* solid) {
+  members.clear();
+  ArchiveWalk walk = WalkArchive(
+      archive, [](const ArchiveMember&) { return true; },
+      [&](const ArchiveMember& member, const unsigned char*, size_t) { members.push_back(member); }, solid);
+  return walk != ArchiveWalk::kUnreadable;
 }

@@ -79,6 +79,151 @@ bool MakeWritableFolder(const std::string& path, std::string* error) {
   return true;
 }
 
+namespace {
+
+// The relative path of the first `count` parts, for messages.
+std::string JoinParts(const std::vector<std::string>& parts, size_t count) {
+  std::string path;
+  for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
+  return path;
+}
+
+bool IsLinkAt(int folder, const char* name) {
+  struct stat info;
+  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Opens the folder made of the first `count` parts below base, making the
+// missing ones; each step refuses a symbolic link. -1 on failure, with
+// *result and *error set.
+int OpenFolderBelow(const std::string& base, const std::vector<std::string>& parts, size_t count,
+                    WriteBelowResult* result, std::string* error) {
+  *result = WriteBelowResult::kFailed;
+  int folder = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    *error = "cannot open the folder \"" + base + "\": " + std::strerror(errno);
+    return -1;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const char* name = parts[i].c_str();
+    if (mkdirat(folder, name, 0777) != 0 && errno != EEXIST) {
+      *error = "cannot make the folder \"" + JoinParts(parts, i + 1) + "\": " + std::strerror(errno);
+      close(folder);
+      return -1;
+    }
+    int next = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      int reason = errno;
+      if (IsLinkAt(folder, name)) {
+        *result = WriteBelowResult::kLinkInTheWay;
+        *error = "a symbolic link stands at \"" + JoinParts(parts, i + 1) + "\"";
+      } else {
+        *error = "cannot enter \"" + JoinParts(parts, i + 1) + "\": " + std::strerror(reason);
+      }
+      close(folder);
+      return -1;
+    }
+    close(folder);
+    folder = next;
+  }
+  return folder;
+}
+
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Creates `name` in the folder only when nothing has that name (a symbolic
+// link included) and writes the bytes; a failed write leaves no file.
+WriteBelowResult CreateAndWrite(int folder, const char* name, const unsigned char* data, size_t size,
+                                std::string* reason) {
+  int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno != EEXIST) {
+      *reason = std::strerror(errno);
+      return WriteBelowResult::kFailed;
+    }
+    return IsLinkAt(folder, name) ? WriteBelowResult::kLinkInTheWay : WriteBelowResult::kKept;
+  }
+  bool ok = WriteAll(fd, data, size);
+  if (!ok) *reason = std::strerror(errno);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    *reason = std::strerror(errno);
+  }
+  if (ok) return WriteBelowResult::kWritten;
+  unlinkat(folder, name, 0);
+  return WriteBelowResult::kFailed;
+}
+
+}  // namespace
+
+WriteBelowResult WriteFileBelow(const std::string& base, const std::vector<std::string>& parts,
+                                const unsigned char* data, size_t size, bool replace, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  if (parts.empty()) {
+    *error = "no file name";
+    return WriteBelowResult::kFailed;
+  }
+  WriteBelowResult result;
+  int folder = OpenFolderBelow(base, parts, parts.size() - 1, &result, error);
+  if (folder < 0) return result;
+  const char* name = parts.back().c_str();
+  std::string path = JoinParts(parts, parts.size());
+  std::string reason;
+
+  if (!replace) {
+    result = CreateAndWrite(folder, name, data, size, &reason);
+  } else {
+    struct stat info;
+    bool exists = fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+      result = WriteBelowResult::kLinkInTheWay;
+    } else if (exists && S_ISDIR(info.st_mode)) {
+      result = WriteBelowResult::kFailed;
+      reason = "a folder stands there";
+    } else {
+      // Written beside it under a free name, then renamed over it.
+      std::string temporary;
+      result = WriteBelowResult::kKept;
+      for (int attempt = 0; result == WriteBelowResult::kKept && attempt < 100; ++attempt) {
+        temporary = ".q2pack-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".partial";
+        result = CreateAndWrite(folder, temporary.c_str(), data, size, &reason);
+      }
+      if (result == WriteBelowResult::kLinkInTheWay || result == WriteBelowResult::kKept) {
+        result = WriteBelowResult::kFailed;
+        reason = "no free temporary name";
+      } else if (result == WriteBelowResult::kWritten && renameat(folder, temporary.c_str(), folder, name) != 0) {
+        reason = std::strerror(errno);
+        unlinkat(folder, temporary.c_str(), 0);
+        result = WriteBelowResult::kFailed;
+      }
+    }
+  }
+  close(folder);
+  if (result == WriteBelowResult::kKept) *error = "\"" + path + "\" exists";
+  if (result == WriteBelowResult::kLinkInTheWay) *error = "a symbolic link stands at \"" + path + "\"";
+  if (result == WriteBelowResult::kFailed) *error = "cannot write \"" + path + "\": " + reason;
+  return result;
+}
+
+WriteBelowResult MakeFoldersBelow(const std::string& base, const std::vector<std::string>& parts, std::string* error) {
+  std::string ignored;
+  WriteBelowResult result;
+  int folder = OpenFolderBelow(base, parts, parts.size(), &result, error ? error : &ignored);
+  if (folder < 0) return result;
+  close(folder);
+  return WriteBelowResult::kWritten;
+}
+
 bool FileModifiedTime(const std::string& path, int64_t* seconds) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return false;

@@ -2,7 +2,8 @@
 // The file and folder operations the rest of the program uses beyond
 // stdio: creating a file only when its name is free, appending to a regular
 // file without following a symbolic link, the size of an open regular file,
-// listing and making folders, and file times.
+// listing and making folders, writing files below a folder without ever
+// passing through a symbolic link, and file times.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,28 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Makes the folder when missing. True when a folder the program may write
 // into stands at path afterwards; otherwise false, with the reason in error.
 bool MakeWritableFolder(const std::string& path, std::string* error);
+
+// The outcome of writing below a folder.
+enum class WriteBelowResult {
+  kWritten,
+  kKept,          // a file of that name was there already and is kept
+  kLinkInTheWay,  // a symbolic link stands on the path; nothing was written
+  kFailed,        // the system refused; nothing was written
+};
+
+// Writes `size` bytes as the file whose path below the folder `base` is
+// `parts` (the folders, then the file's name; none of them empty, "." or
+// ".."), making the folders it needs. Never opens, makes or writes anything
+// through a symbolic link below `base`. An existing file is kept unless
+// `replace`; a replaced file is written anew beside it and renamed over it,
+// so what stands there is replaced, never written through. On every result
+// but kWritten, `error` says where and why, relative to `base`.
+WriteBelowResult WriteFileBelow(const std::string& base, const std::vector<std::string>& parts,
+                                const unsigned char* data, size_t size, bool replace, std::string* error);
+
+// Makes the folders `parts` below `base` on the same terms (kKept is not
+// returned: a folder already there is fine).
+WriteBelowResult MakeFoldersBelow(const std::string& base, const std::vector<std::string>& parts, std::string* error);
 
 // The file's last modification time in seconds since 1970-01-01 UTC; false
 // when it cannot be read.

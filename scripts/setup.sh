@@ -1,16 +1,29 @@
 #!/bin/sh
 # Installs the Debian packages that the build, the demo and the tests need
 # (only those missing), then configures and builds everything into build/.
-# clang and its runtime (libclang-rt-dev, the one matching Debian's clang)
-# build the fuzz targets; without that runtime CMake says so and leaves them out.
+#   setup.sh                 every package, then the whole build (test.sh)
+#   setup.sh --demo-packages only what building and playing the demo needs,
+#                            and nothing built (run-demo.sh builds its own)
 set -e
 cd "$(dirname "$0")/.."
 
-PACKAGES="cmake g++ make pkg-config clang libclang-rt-dev python3
+# The build (CMake also configures q2capture, hence libpng), the demo's
+# libraries and GL driver, and q2content's font.
+RUN_PACKAGES="cmake ninja-build g++ pkg-config
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libjpeg-dev libsndfile1-dev libfftw3-dev zlib1g-dev libpng-dev ffmpeg
+  libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
+
+# The tests: make, GoogleTest and Google Benchmark, the compressors the
+# archive benchmark compares with, ffmpeg for captures, Xvfb and xdotool for
+# the windows, python3 for the layering check, and clang with its runtime
+# (libclang-rt-dev, the one matching Debian's clang) for the fuzz targets;
+# without that runtime CMake says so and leaves them out.
+TEST_PACKAGES="make clang libclang-rt-dev python3 zlib1g-dev ffmpeg
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
-  xvfb xauth xdotool libfreetype-dev fonts-dejavu-core"
+  xvfb xauth xdotool"
+
+PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
+[ "$1" = "--demo-packages" ] && PACKAGES="$RUN_PACKAGES"
 
 missing=""
 for package in $PACKAGES; do
@@ -23,6 +36,7 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
+[ "$1" = "--demo-packages" ] && exit 0
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

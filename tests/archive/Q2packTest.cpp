@@ -2,50 +2,27 @@
 // where the reader's log goes (an environment variable, never through a
 // symbolic link, nowhere when the folder is missing).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
 #include "ArchiveTestSupport.h"
+#include "Q2packRun.h"
 #include "DemoLikeData.h"
 #include "archive/ArchiveLog.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;  // standard output and error
-};
-
-// Runs q2pack with the arguments in the current folder; `environment` is
-// put before the command (VAR=value ...).
-Outcome Q2pack(const std::string& arguments, const std::string& environment = "") {
-  std::string command = environment + " '" + Q2PACK_PATH + "' " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  Outcome run{-1, ""};
-  if (!pipe) return run;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Text(const std::string& path) {
-  auto bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(Q2pack, Help) {
   Outcome run = Q2pack("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find("q2pack create [options] ARCHIVE FILE..."), std::string::npos);
   EXPECT_NE(run.output.find("--solid"), std::string::npos);
+  EXPECT_NE(run.output.find("q2pack test ARCHIVE"), std::string::npos);
+  EXPECT_NE(run.output.find("q2pack extract ARCHIVE [-C DIR] [--overwrite] [NAME-OR-PATTERN...]"), std::string::npos);
+  EXPECT_EQ(Q2pack("extract x.rar --frobnicate").status, 2);
   EXPECT_NE(Q2pack("create --help").output.find("-m0 ... -m5"), std::string::npos);
   EXPECT_EQ(Q2pack("").status, 2);
   EXPECT_EQ(Q2pack("frobnicate").status, 2);
@@ -76,7 +53,7 @@ TEST(Q2pack, CreateListAndExtract) {
 
     ASSERT_EQ(Q2pack("extract demo.rar SCENES/Intro.SCE out.sce").status, 0);
     EXPECT_EQ(Text("out.sce"), std::string(5000, 's'));
-    ASSERT_EQ(Q2pack("extract demo.rar music.raw").status, 0);
+    ASSERT_EQ(Q2pack("extract --overwrite demo.rar music.raw").status, 0);
     EXPECT_EQ(ReadBytes("music.raw"), sound);
     Outcome toStdout = Q2pack("extract demo.rar script.txt -");
     EXPECT_EQ(toStdout.output, "@color 0 0 1000 1 1 1 1\r\n");
@@ -87,9 +64,12 @@ TEST(Q2pack, FailuresSayWhatAndExitNonZero) {
   TempDir dir;
   dir.Write("a.txt", "aaaa");
   ASSERT_EQ(Q2pack("create x.rar a.txt").status, 0);
-  Outcome missing = Q2pack("extract x.rar b.txt");
+  Outcome missing = Q2pack("extract x.rar b.txt out");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("cannot extract 'b.txt'"), std::string::npos);
+  missing = Q2pack("extract x.rar b.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.output.find("no member of x.rar matches \"b.txt\""), std::string::npos);
   EXPECT_EQ(Q2pack("extract nowhere.rar a.txt").status, 1);
   EXPECT_EQ(Q2pack("list nowhere.rar").status, 1);
   EXPECT_EQ(Q2pack("create y.rar missing.txt").status, 1);

@@ -1,4 +1,4 @@
-// q2pack: lists, extracts and creates the demo's RAR 2.0 archives.
+// q2pack: lists, tests, extracts and creates the demo's RAR 2.0 archives.
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "Unpacking.h"
 #include "archive/ArchiveReader.h"
 #include "platform/Files.h"
 
@@ -21,15 +22,30 @@ namespace {
 const char* kUsage =
     "Usage:\n"
     "  q2pack list ARCHIVE\n"
-    "  q2pack extract ARCHIVE MEMBER [OUT]\n"
+    "  q2pack test ARCHIVE\n"
+    "  q2pack extract ARCHIVE [-C DIR] [--overwrite] [NAME-OR-PATTERN...]\n"
+    "  q2pack extract ARCHIVE MEMBER OUT\n"
     "  q2pack create [options] ARCHIVE FILE...\n"
     "\n"
     "list     shows every member: packed and unpacked size, method, and whether\n"
     "         its content unpacks to its CRC-32.\n"
-    "extract  takes one member out exactly as the demo reads it (names match in\n"
-    "         any letter case, \"/\" and \"\\\" alike) and writes it to OUT, to\n"
-    "         standard output when OUT is \"-\", or else to the member's file name\n"
-    "         in the current folder.\n"
+    "test     unpacks every member without writing it and checks its CRC-32: one\n"
+    "         line per member, then a summary; the status is 1 when any fails.\n"
+    "extract  unpacks the members into the folder DIR (default: the current one;\n"
+    "         made when missing), each at the path its name gives, with every\n"
+    "         member by default or those chosen by names and shell patterns\n"
+    "         (*, ?, [a-z], [!a-z]; \"*\" crosses folders: \"*.jpg\" takes every JPEG).\n"
+    "         Names and patterns match as the demo reads names: in any letter\n"
+    "         case, with \"/\", \"\\\" and \"_\" alike; quote patterns for the shell.\n"
+    "         Members are only ever written inside DIR: a drive letter or leading\n"
+    "         \"/\" is dropped, a name with a \"..\" part or a part of only dots is\n"
+    "         refused, nothing is written through a symbolic link standing in DIR,\n"
+    "         and a file already there is kept unless --overwrite is given. Every\n"
+    "         member not written is named on standard error, and the status is 1.\n"
+    "         Exactly two names and no option is the one-member form: MEMBER is\n"
+    "         taken out exactly as the demo reads it and written to the file OUT,\n"
+    "         or to standard output when OUT is \"-\". (To unpack two members by\n"
+    "         name, add an option: \"extract -C . ARCHIVE A B\".)\n"
     "create   writes a RAR 2.0 archive of the files (folders are taken whole).\n"
     "\n"
     "Options of create:\n"
@@ -84,20 +100,13 @@ int List(const char* archive) {
   return 0;
 }
 
-int Extract(const char* archive, const char* member, const char* out) {
+int ExtractOne(const char* archive, const char* member, const char* out) {
   unsigned char* buffer = nullptr;
   unsigned size = 0;
   if (!ExtractFile(&buffer, &size, member, archive, nullptr))
     return Fail(std::string("cannot extract '") + member + "' from " + archive +
                 ": the archive is missing or unreadable, the member is not in it, or its content fails its CRC");
-  std::string path;
-  if (out) {
-    path = out;
-  } else {
-    path = member;
-    size_t slash = path.find_last_of("/\\");
-    if (slash != std::string::npos) path = path.substr(slash + 1);
-  }
+  std::string path = out;
   bool ok;
   if (path == "-") {
     ok = std::fwrite(buffer, 1, size, stdout) == size && std::fflush(stdout) == 0;
@@ -110,6 +119,43 @@ int Extract(const char* archive, const char* member, const char* out) {
   if (!ok) return Fail("cannot write " + path + ": " + std::strerror(errno));
   return 0;
 }
+
+// extract ARCHIVE [-C DIR] [--overwrite] [NAME-OR-PATTERN...], or the
+// one-member form extract ARCHIVE MEMBER OUT (two names, no option).
+int Extract(int argc, char** argv) {
+  UnpackOptions options;
+  bool anyOption = false;
+  bool optionsEnded = false;  // behind "--" every argument is a name
+  std::vector<std::string> operands;
+  for (int i = 0; i < argc; ++i) {
+    std::string a = argv[i];
+    if (optionsEnded) {
+      operands.push_back(a);
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "-C") {
+      if (++i >= argc) return UsageError("-C needs a folder");
+      options.folder = argv[i];
+      anyOption = true;
+    } else if (a == "--overwrite") {
+      options.overwrite = true;
+      anyOption = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("unknown option '" + a + "'");
+    } else {
+      operands.push_back(a);
+    }
+  }
+  if (operands.empty()) return UsageError("extract needs an archive");
+  if (operands.size() == 3 && !anyOption) return ExtractOne(operands[0].c_str(), operands[1].c_str(), operands[2].c_str());
+  options.selection.assign(operands.begin() + 1, operands.end());
+  return UnpackArchive(operands[0], options, stdout, stderr, nullptr) ? 0 : 1;
+}
+
+int Test(const char* archive) { return TestArchive(archive, stdout, stderr) ? 0 : 1; }
 
 bool ReadFile(const fs::path& path, std::vector<uint8_t>& data) {
   std::ifstream in(path, std::ios::binary);
@@ -214,10 +260,11 @@ int main(int argc, char** argv) {
     if (argc != 3) return UsageError("list takes one archive");
     return List(argv[2]);
   }
-  if (command == "extract" || command == "x") {
-    if (argc != 4 && argc != 5) return UsageError("extract takes an archive, a member and optionally an output");
-    return Extract(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+  if (command == "test" || command == "t") {
+    if (argc != 3) return UsageError("test takes one archive");
+    return Test(argv[2]);
   }
+  if (command == "extract" || command == "x") return Extract(argc - 2, argv + 2);
   if (command == "create" || command == "c") return Create(argc - 2, argv + 2);
   return UsageError("unknown command '" + command + "'");
 }
