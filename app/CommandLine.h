@@ -7,6 +7,8 @@
 //   --edit         the edit mode (app/EditSession.h): a window, no launcher,
 //                  keys to pause, jump and reload
 //   --watch        with --edit (which it implies), reload on any change under data/
+//   --check [DIR]  check the timeline in DIR (app/ScriptCheck.h) instead of playing
+//   --loop         play the timeline again from 0 after its end, until Escape
 //   --help, -h     say so
 #include <string>
 
@@ -18,6 +20,9 @@ struct DemoOptions {
   DisplayChoice display;  // used when the launcher is skipped
   bool edit = false;
   bool watch = false;
+  bool check = false;
+  std::string checkFolder;  // empty: the current folder
+  bool loop = false;
   bool help = false;
 };
 

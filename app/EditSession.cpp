@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/DemoMain.h"
 #include "core/DemoDriver.h"
 #include "core/Script.h"
+#include "core/ScriptLines.h"
 #include "core/Timeline.h"
 #include "display/GLWindow.h"
 #include "music/MusicPlayer.h"
@@ -27,24 +29,14 @@ void ReportUnknownCommands() {
   }
   std::string script(text, static_cast<size_t>(size));
   std::free(text);
-  int lineNumber = 0;
-  size_t from = 0;
-  while (from <= script.size()) {
-    size_t to = script.find_first_of("\r\n", from);
-    if (to == std::string::npos) to = script.size();
-    ++lineNumber;
-    size_t at = script.find('@', from);
-    if (at < to) {
-      size_t keyStart = script.find_first_not_of(" \t", at + 1);
-      size_t keyEnd = keyStart < to ? script.find_first_of(" \t", keyStart) : to;
-      std::string keyword = keyStart < to ? script.substr(keyStart, std::min(keyEnd, to) - keyStart) : "";
-      if (keyword.empty() || !FindEffect(keyword.c_str()))
-        std::fprintf(stderr, "edit: script.txt line %d: no effect is called \"%s\"; the line is skipped\n",
-                     lineNumber, keyword.c_str());
-    }
-    // A CR LF pair ends one line, not two.
-    if (to + 1 < script.size() && script[to] == '\r' && script[to + 1] == '\n') ++to;
-    from = to + 1;
+  for (const ScriptCommand& command : ScriptCommands(script)) {
+    std::vector<char> buffer(command.text.begin(), command.text.end());
+    buffer.push_back('\0');
+    const char* token = NextToken(buffer.data());
+    std::string keyword = token ? token : "";
+    if (keyword.empty() || !FindEffect(keyword.c_str()))
+      std::fprintf(stderr, "edit: script.txt line %d: no effect is called \"%s\"; the line is skipped\n",
+                   command.line, keyword.c_str());
   }
 }
 
