@@ -14,6 +14,7 @@
 #include "core/Timeline.h"
 #include "display/GLWindow.h"
 #include "music/MusicPlayer.h"
+#include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
 
 namespace {
@@ -50,9 +51,13 @@ void HoldMusic(bool paused) {
 
 }  // namespace
 
-EditSession::EditSession(GLWindow& window) : window_(window) {}
+// What does not change with the time jumped to is read and decoded once.
+EditSession::EditSession(GLWindow& window) : window_(window) { KeepDataFiles(true); }
 
-EditSession::~EditSession() { FreeAll(); }
+EditSession::~EditSession() {
+  FreeAll();
+  KeepDataFiles(false);
+}
 
 void EditSession::FreeAll() {
   FreeEffects();
