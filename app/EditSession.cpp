@@ -16,6 +16,7 @@
 #include "music/MusicPlayer.h"
 #include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
+#include "resources/Texture.h"
 
 namespace {
 
@@ -74,7 +75,9 @@ void EditSession::JumpTo(int ms) {
   effects_ = CreateEffects();
   ReportUnknownCommands();
   script_ = LoadScript();
+  BeginKeptTilesRound();
   LoadEffects(window_);
+  EndKeptTilesRound();
   maxLayer_ = HighestLayer();
   end_ = LastEventEnd();
   time_ = ms;

@@ -100,12 +100,7 @@ Image::~Image() {
     record = nullptr;
   }
   name = nullptr;
-  if (tiles) {
-    DeleteTileTextures(this, 0);
-    delete[] tiles;
-    tiles = nullptr;
-    tileCount = 0;
-  }
+  ReleaseTiles(this);
   for (Image** link = &cacheHead; *link; link = &(*link)->next) {
     if (*link == this) {
       *link = next;
