@@ -2,13 +2,14 @@
 // press (EditSession::JumpTo) to the first frame at the new time drawn and
 // presented. Twenty jumps spread over the 130 s timeline, after the first
 // load the program makes at its start; reported as the median and the
-// maximum (counters median_ms and max_ms). Run under xvfb-run for Mesa's
+// maximum (counters median_ms and max_ms), each jump on stderr. Run under xvfb-run for Mesa's
 // software renderer, as the demo runs on this machine. The content comes
 // from q2content as a release folder (the data in the archive), or from
 // the folder Q2_BENCH_CONTENT names.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ void BM_EditJumpToFirstFrame(benchmark::State& state) {
         session.DrawFrame();
         window.PumpFrame();  // presents the frame
         times.push_back(static_cast<double>(ClockNs() - start) / 1e6);
+        std::fprintf(stderr, "jump to %6d ms: %6.1f ms\n", target, times.back());
       }
     }
   }
