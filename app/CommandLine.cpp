@@ -8,11 +8,13 @@
 
 #include "app/DemoMain.h"
 #include "app/EditSession.h"
+#include "app/ScriptCheck.h"
 #include "core/Timeline.h"
 
 const char kDemoUsage[] =
-    "usage: quillotrope2 [--no-launcher] [--window] [--screenshot-at MS]... [START_MS]\n"
+    "usage: quillotrope2 [--no-launcher] [--window] [--loop] [--screenshot-at MS]... [START_MS]\n"
     "       quillotrope2 --edit [--watch] [START_MS]\n"
+    "       quillotrope2 --check [DIR]\n"
     "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
     "  START_MS       begin the timeline this many milliseconds in (default 0)\n"
     "  --no-launcher  skip the launcher: fullscreen at 32 bits\n"
@@ -21,6 +23,10 @@ const char kDemoUsage[] =
     "                 5 s (with Shift 1 s), Home goes to 0, R reloads the script\n"
     "                 and the data; the title shows the time in ms\n"
     "  --watch        edit mode reloading whenever a file under data/ changes\n"
+    "  --loop         play the timeline again from 0 after its end, until Escape\n"
+    "  --check [DIR]  check the timeline in DIR (default: here) without playing it:\n"
+    "                 one line per finding, data/script.txt:LINE: error|warning: ...;\n"
+    "                 exit status 1 when there is an error\n"
     "  --screenshot-at MS\n"
     "                 write a screenshot of the first frame drawn at or after MS\n"
     "                 as the window shows it; says the frame's time on stdout\n"
@@ -55,6 +61,12 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
     } else if (arg == "--watch") {
       options->edit = true;
       options->watch = true;
+    } else if (arg == "--check") {
+      options->check = true;
+      // The folder is optional: the next argument when it is no option.
+      if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) options->checkFolder = argv[++i];
+    } else if (arg == "--loop") {
+      options->loop = true;
     } else if (arg == "--screenshot-at") {
       if (i + 1 >= argc || !IsWholeNumber(argv[i + 1])) {
         *error = "--screenshot-at needs a time in milliseconds";
@@ -85,6 +97,7 @@ int DemoCommand(int argc, const char* const* argv) {
     std::fputs(kDemoUsage, stdout);
     return 0;
   }
+  if (options.check) return CheckMain(options.checkFolder);
   if (options.edit) return EditMain(options.startOffset, options.watch);
   return DemoMain(options);
 }

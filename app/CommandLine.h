@@ -7,6 +7,8 @@
 //   --edit         the edit mode (app/EditSession.h): a window, no launcher,
 //                  keys to pause, jump and reload
 //   --watch        with --edit (which it implies), reload on any change under data/
+//   --check [DIR]  check the timeline in DIR (app/ScriptCheck.h) instead of playing
+//   --loop         play the timeline again from 0 after its end, until Escape
 //   --screenshot-at MS  (repeatable) a screenshot of the first frame drawn at
 //                  or after MS, read from the window once it shows it
 //   --help, -h     say so
@@ -21,6 +23,9 @@ struct DemoOptions {
   DisplayChoice display;  // used when the launcher is skipped
   bool edit = false;
   bool watch = false;
+  bool check = false;
+  std::string checkFolder;  // empty: the current folder
+  bool loop = false;
   bool help = false;
   std::vector<int> screenshotTimes;  // ascending
 };

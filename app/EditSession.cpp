@@ -5,14 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/DemoMain.h"
 #include "core/DemoDriver.h"
 #include "core/Script.h"
+#include "core/ScriptLines.h"
 #include "core/Timeline.h"
 #include "display/GLWindow.h"
 #include "music/MusicPlayer.h"
+#include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
+#include "resources/Texture.h"
 
 namespace {
 
@@ -27,24 +31,14 @@ void ReportUnknownCommands() {
   }
   std::string script(text, static_cast<size_t>(size));
   std::free(text);
-  int lineNumber = 0;
-  size_t from = 0;
-  while (from <= script.size()) {
-    size_t to = script.find_first_of("\r\n", from);
-    if (to == std::string::npos) to = script.size();
-    ++lineNumber;
-    size_t at = script.find('@', from);
-    if (at < to) {
-      size_t keyStart = script.find_first_not_of(" \t", at + 1);
-      size_t keyEnd = keyStart < to ? script.find_first_of(" \t", keyStart) : to;
-      std::string keyword = keyStart < to ? script.substr(keyStart, std::min(keyEnd, to) - keyStart) : "";
-      if (keyword.empty() || !FindEffect(keyword.c_str()))
-        std::fprintf(stderr, "edit: script.txt line %d: no effect is called \"%s\"; the line is skipped\n",
-                     lineNumber, keyword.c_str());
-    }
-    // A CR LF pair ends one line, not two.
-    if (to + 1 < script.size() && script[to] == '\r' && script[to + 1] == '\n') ++to;
-    from = to + 1;
+  for (const ScriptCommand& command : ScriptCommands(script)) {
+    std::vector<char> buffer(command.text.begin(), command.text.end());
+    buffer.push_back('\0');
+    const char* token = NextToken(buffer.data());
+    std::string keyword = token ? token : "";
+    if (keyword.empty() || !FindEffect(keyword.c_str()))
+      std::fprintf(stderr, "edit: script.txt line %d: no effect is called \"%s\"; the line is skipped\n",
+                   command.line, keyword.c_str());
   }
 }
 
@@ -58,9 +52,13 @@ void HoldMusic(bool paused) {
 
 }  // namespace
 
-EditSession::EditSession(GLWindow& window) : window_(window) {}
+// What does not change with the time jumped to is read and decoded once.
+EditSession::EditSession(GLWindow& window) : window_(window) { KeepDataFiles(true); }
 
-EditSession::~EditSession() { FreeAll(); }
+EditSession::~EditSession() {
+  FreeAll();
+  KeepDataFiles(false);
+}
 
 void EditSession::FreeAll() {
   FreeEffects();
@@ -77,7 +75,9 @@ void EditSession::JumpTo(int ms) {
   effects_ = CreateEffects();
   ReportUnknownCommands();
   script_ = LoadScript();
+  BeginKeptTilesRound();
   LoadEffects(window_);
+  EndKeptTilesRound();
   maxLayer_ = HighestLayer();
   end_ = LastEventEnd();
   time_ = ms;

@@ -4,6 +4,10 @@
 // events, builds the effects afresh and reads the script and the data files
 // again with T as the start offset, so the frame drawn at T is the one a run
 // started at T draws there; the effects never see time going backwards.
+// What does not depend on the time is kept while the session lives
+// (resources/DataFileCache.h): file bytes, decoded pictures and their
+// texture tiles, the decoded music and the sound output, each until its
+// file changes.
 #include <memory>
 #include <string>
 #include <vector>

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kPictureName = "puke.jpg";
+const char* const kPictureName = kPukePictureName;
 
 // The spray's placement on the timeline: it slides in from (-300, -221)
 // between these two times and out to the left from the third to the end.

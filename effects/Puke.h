@@ -9,6 +9,9 @@
 // by Load and carried from frame to frame.
 #include "core/Effect.h"
 
+// The rope texture.
+constexpr const char* kPukePictureName = "puke.jpg";
+
 constexpr int kPukeStrandCount = 200;
 constexpr int kPukePointCount = 50;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const kPictureName = "neige.jpg";
+const char* const kPictureName = kDotsPictureName;
 
 constexpr float kUnitFactor = 6.0013204e-05f;  // about 1 / 16663
 constexpr float kFieldOfView = 60;

@@ -7,6 +7,9 @@
 // writes off and blending on.
 #include "core/Effect.h"
 
+// The flake texture.
+constexpr const char* kDotsPictureName = "neige.jpg";
+
 constexpr int kDotsFlakeCount = 888;
 
 struct SnowFlake {

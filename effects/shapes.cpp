@@ -49,7 +49,7 @@ constexpr int kRiseStart = 87504;       // variant 0 rises off the screen from h
 constexpr float kRisePerMs = 0.007836991f;
 constexpr float kTurnsSlow = 1829;      // degrees over the event
 constexpr float kTurnsFast = 3086;
-const char* const kPictureName = "bite.jpg";
+const char* const kPictureName = kShapesPictureName;
 
 // Effect-wide state.
 int window = 0;  // survives between frames and events

@@ -9,6 +9,9 @@
 // otherwise: right, slower).
 #include "core/Effect.h"
 
+// The texture of the solid.
+constexpr const char* kShapesPictureName = "bite.jpg";
+
 // The mesh: 48 latitude rows of 48 vertices, vertex i × 48 + j, three
 // floats per vertex; quads run on from the end of each row into the next
 // and the last row joins the first.

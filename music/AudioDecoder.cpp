@@ -1,5 +1,6 @@
 #include "music/AudioDecoder.h"
 #include "platform/Numbers.h"
+#include "resources/DataFileCache.h"
 
 #include <sndfile.h>
 
@@ -133,4 +134,52 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
   sf_close(file);
   if (!ok) *out = DecodedAudio();
   return ok;
+}
+
+namespace {
+
+// The decoded music kept while the data files are kept: a few files at most,
+// the one used last at the front (each can take tens of megabytes).
+constexpr size_t kKeptMusicFiles = 2;
+
+struct KeptMusic {
+  std::string path;
+  int rate;
+  int channels;
+  FileStamp stamp;
+  std::shared_ptr<const DecodedAudio> audio;
+};
+std::vector<KeptMusic> keptMusic;
+
+void ForgetKeptMusic() { keptMusic.clear(); }
+
+}  // namespace
+
+std::shared_ptr<const DecodedAudio> DecodeAudioFileShared(const char* path, int rate, int channels) {
+  if (!path) return nullptr;
+  std::string diskPath(path);
+  std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
+  FileStamp stamp;
+  bool keep = KeepingDataFiles() && ReadFileStamp(diskPath, &stamp);
+  if (keep) {
+    for (size_t i = 0; i < keptMusic.size(); ++i) {
+      const KeptMusic& kept = keptMusic[i];
+      if (kept.path != diskPath || kept.rate != rate || kept.channels != channels) continue;
+      if (kept.stamp != stamp) {
+        keptMusic.erase(keptMusic.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+      std::rotate(keptMusic.begin(), keptMusic.begin() + static_cast<std::ptrdiff_t>(i),
+                  keptMusic.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return keptMusic.front().audio;
+    }
+  }
+  auto audio = std::make_shared<DecodedAudio>();
+  if (!DecodeAudioFile(path, rate, channels, audio.get())) return nullptr;
+  if (keep) {
+    OnForgetDataFiles(ForgetKeptMusic);
+    keptMusic.insert(keptMusic.begin(), KeptMusic{diskPath, rate, channels, stamp, audio});
+    if (keptMusic.size() > kKeptMusicFiles) keptMusic.resize(kKeptMusicFiles);
+  }
+  return audio;
 }

@@ -2,6 +2,7 @@
 // Whole-file decoding of music into the output format: float samples,
 // interleaved, at the output rate and channel count.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 constexpr int kOutputRate = 44100;
@@ -28,3 +29,9 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
 // Band-limited resampling of one channel (windowed sinc), from fromRate to
 // toRate. Returns ceil(count × toRate / fromRate) samples.
 std::vector<float> ResampleChannel(const float* samples, int64_t count, int fromRate, int toRate);
+
+// DecodeAudioFile into a shared, unchanging result. While the data files are
+// kept (resources/DataFileCache.h) the last decoded files stay, each under
+// its path, rate, channel count and the file's size and modification time,
+// and a file met again unchanged is not decoded again. Null on failure.
+std::shared_ptr<const DecodedAudio> DecodeAudioFileShared(const char* path, int rate, int channels);

@@ -1,6 +1,7 @@
 #include "music/AudioLibrary.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <new>
 
@@ -10,7 +11,7 @@
 
 struct AudioStream {
   AudioHandle handle = 0;
-  DecodedAudio audio;  // never changed while the stream exists
+  std::shared_ptr<const DecodedAudio> audio;  // never changed; may be shared with the decoded-music cache
   // Shared with the device thread, guarded by the output lock.
   bool playing = false;
   int64_t position = 0;     // next frame handed to the device
@@ -63,7 +64,7 @@ void AudioLibrary::Fill(void* self, float* samples, int frames) {
   int64_t now = NowNs();
   for (AudioStream* stream : library->streams_) {
     if (!stream || !stream->playing) continue;
-    const DecodedAudio& audio = stream->audio;
+    const DecodedAudio& audio = *stream->audio;
     int64_t available = std::max<int64_t>(0, audio.Frames() - stream->position);
     int64_t copy = std::min<int64_t>(frames, available);
     if (copy > 0) {
@@ -110,7 +111,8 @@ AudioHandle AudioLibrary::StreamCreateFile(const char* path) {
     Fail(kAudioErrorMemory);
     return 0;
   }
-  if (!DecodeAudioFile(path, frequency_, kOutputChannels, &stream->audio)) {
+  stream->audio = DecodeAudioFileShared(path, frequency_, kOutputChannels);
+  if (!stream->audio) {
     delete stream;
     Fail(kAudioErrorFile);
     return 0;
@@ -130,7 +132,7 @@ uint32_t AudioLibrary::ChannelGetFlags(AudioHandle handle) {
     Fail(kAudioErrorHandle);
     return 0;
   }
-  return stream->audio.sourceChannels == 1 ? kAudioMono : 0;
+  return stream->audio->sourceChannels == 1 ? kAudioMono : 0;
 }
 
 int64_t AudioLibrary::ChannelSeconds2Position(AudioHandle handle, float seconds) {
@@ -139,7 +141,7 @@ int64_t AudioLibrary::ChannelSeconds2Position(AudioHandle handle, float seconds)
     Fail(kAudioErrorHandle);
     return -1;
   }
-  double frames = std::floor(static_cast<double>(seconds) * stream->audio.rate + 0.5);
+  double frames = std::floor(static_cast<double>(seconds) * stream->audio->rate + 0.5);
   if (!std::isfinite(frames) || std::fabs(frames) > 9e18) {
     Fail(kAudioErrorPosition);
     return -1;
@@ -196,14 +198,14 @@ int64_t AudioLibrary::PlayedPosition(AudioHandle handle) {
   }
   if (manual_) {
     if (!stream->playing) return stream->position;
-    return stream->position + FrameAtMs(stream->audio, std::max<int64_t>(0, manualTimeMs - stream->playedAtMs));
+    return stream->position + FrameAtMs(*stream->audio, std::max<int64_t>(0, manualTimeMs - stream->playedAtMs));
   }
   LockAudioOutput();
   int64_t start = stream->blockStart;
   int64_t frames = stream->blockFrames;
   int64_t since = NowNs() - stream->blockTimeNs;
   UnlockAudioOutput();
-  int64_t elapsed = since > 0 ? since * stream->audio.rate / 1000000000 : 0;
+  int64_t elapsed = since > 0 ? since * stream->audio->rate / 1000000000 : 0;
   return start + std::min(frames, elapsed);
 }
 
@@ -217,7 +219,7 @@ uint32_t AudioLibrary::ChannelGetLevel(AudioHandle handle) {
   bool playing = stream->playing;
   UnlockAudioOutput();
   if (!playing) return 0;
-  return LevelAt(stream->audio, PlayedPosition(handle));
+  return LevelAt(*stream->audio, PlayedPosition(handle));
 }
 
 int AudioLibrary::ChannelGetData(AudioHandle handle, float* buffer, int capacity, uint32_t flags) {
@@ -240,7 +242,7 @@ int AudioLibrary::ChannelGetData(AudioHandle handle, float* buffer, int capacity
     std::fill(buffer, buffer + count, 0.0f);
     return count;
   }
-  return SpectrumAt(stream->audio, PlayedPosition(handle), size, buffer, count);
+  return SpectrumAt(*stream->audio, PlayedPosition(handle), size, buffer, count);
 }
 
 bool AudioLibrary::StreamFree(AudioHandle handle) {

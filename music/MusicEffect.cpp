@@ -3,6 +3,7 @@
 #include "core/Timeline.h"
 #include "core/Script.h"
 #include "music/MusicPlayer.h"
+#include "resources/DataFileCache.h"
 
 namespace {
 // A token inside the script text, which outlives the effect; the last music
@@ -10,6 +11,16 @@ namespace {
 const char* musicFileName = nullptr;
 int loadedCount = 0;
 bool notStarted = true;
+
+// While the data files are kept (the edit mode), the player and its open
+// sound output outlive the effect's Free, for the next Load: opening and
+// closing the output takes longer than anything else a rebuild does.
+MusicPlayer* keptPlayer = nullptr;
+
+void ForgetKeptPlayer() {
+  delete keptPlayer;
+  keptPlayer = nullptr;
+}
 }  // namespace
 
 void MusicEffect::Init() {
@@ -24,7 +35,8 @@ void MusicEffect::AddEvent(int start, int duration, int layer, char* params) {
 
 float MusicEffect::Load() {
   if (loadedCount != 0) return 1.0f;
-  CurrentMusicPlayer = new MusicPlayer();
+  CurrentMusicPlayer = keptPlayer ? keptPlayer : new MusicPlayer();
+  keptPlayer = nullptr;
   // The music is read from its path on disk, never from the data archive.
   CurrentMusicChannel = CurrentMusicPlayer->OpenChannel(musicFileName);
   if (StartOffset != 0 && CurrentMusicChannel)
@@ -42,7 +54,14 @@ void MusicEffect::Render(int, EffectEvent*) {
 
 void MusicEffect::Free() {
   if (CurrentMusicPlayer && CurrentMusicChannel) CurrentMusicPlayer->Pause(CurrentMusicChannel);
-  delete CurrentMusicPlayer;
+  if (KeepingDataFiles() && CurrentMusicPlayer) {
+    CurrentMusicPlayer->CloseChannels();
+    delete keptPlayer;
+    keptPlayer = CurrentMusicPlayer;
+    OnForgetDataFiles(ForgetKeptPlayer);
+  } else {
+    delete CurrentMusicPlayer;
+  }
   CurrentMusicPlayer = nullptr;
   CurrentMusicChannel = nullptr;
   // A later Load opens the channel again and its first frame starts it.

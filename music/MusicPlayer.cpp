@@ -12,6 +12,12 @@ MusicPlayer::MusicPlayer() {
 }
 
 MusicPlayer::~MusicPlayer() {
+  CloseChannels();
+  library.Stop();
+  library.Free();
+}
+
+void MusicPlayer::CloseChannels() {
   while (channels) {
     MusicChannel* channel = channels;
     channels = channel->next;
@@ -19,8 +25,6 @@ MusicPlayer::~MusicPlayer() {
     if (CurrentMusicChannel == channel) CurrentMusicChannel = nullptr;
     delete channel;
   }
-  library.Stop();
-  library.Free();
 }
 
 MusicChannel* MusicPlayer::OpenChannel(const char* path) {

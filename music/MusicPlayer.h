@@ -24,6 +24,9 @@ class MusicPlayer {
   MusicPlayer(const MusicPlayer&) = delete;
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
+  // Frees every channel's stream; the output stays open for new channels.
+  void CloseChannels();
+
   // Opens a stopped channel on the file at path; null when it cannot be
   // opened, which is said once on stderr when the output itself works (the
   // missing output was said already).

@@ -231,6 +231,20 @@ bool FileModifiedTime(const std::string& path, int64_t* seconds) {
   return true;
 }
 
+bool ReadFileStamp(const std::string& path, FileStamp* stamp) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  stamp->size = static_cast<int64_t>(info.st_size);
+  stamp->modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool ChangeDirectory(const std::string& path, std::string* error) {
+  if (chdir(path.c_str()) == 0) return true;
+  if (error) *error = std::strerror(errno);
+  return false;
+}
+
 bool ToLocalTime(int64_t seconds, LocalTime* out) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};

@@ -64,6 +64,22 @@ WriteBelowResult MakeFoldersBelow(const std::string& base, const std::vector<std
 // when it cannot be read.
 bool FileModifiedTime(const std::string& path, int64_t* seconds);
 
+// What tells one version of a file from another without reading it: its
+// size and its modification time to the nanosecond.
+struct FileStamp {
+  int64_t size = -1;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileStamp& other) const { return size == other.size && modifiedNs == other.modifiedNs; }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+// The stamp of the file at path (after following links); false when there
+// is no such file.
+bool ReadFileStamp(const std::string& path, FileStamp* stamp);
+
+// Makes path the current folder; false, with the reason in error, when it
+// cannot be entered.
+bool ChangeDirectory(const std::string& path, std::string* error);
+
 // A moment on the local calendar: year (e.g. 1999), month 1-12, day 1-31,
 // hour 0-23, minute 0-59, second 0-60.
 struct LocalTime {

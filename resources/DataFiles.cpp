@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "archive/ArchiveReader.h"
+#include "resources/DataFileCache.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 
@@ -75,7 +78,51 @@ std::string FindLooseDataFile(const char* name) {
   return FindIgnoringCase(parts);
 }
 
+namespace {
+
+// The bytes of the data files read while keeping is on, by DataFileKey.
+struct KeptFile {
+  DataFileVersion version;
+  std::vector<unsigned char> bytes;
+};
+std::map<std::string, KeptFile> keptFiles;
+
+void ForgetKeptFiles() { keptFiles.clear(); }
+
+unsigned char* CopyOf(const std::vector<unsigned char>& bytes, int* size) {
+  auto* buffer = static_cast<unsigned char*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+  if (!buffer) return nullptr;
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  *size = static_cast<int>(bytes.size());
+  return buffer;
+}
+
+unsigned char* ReadDataFile(const char* name, int* size);
+
+}  // namespace
+
 unsigned char* LoadDataFile(const char* name, int* size) {
+  if (!name || !KeepingDataFiles()) return ReadDataFile(name, size);
+  DataFileVersion version;
+  if (!CurrentDataFileVersion(name, &version)) return nullptr;
+  std::string key = DataFileKey(name);
+  auto kept = keptFiles.find(key);
+  if (kept != keptFiles.end() && kept->second.version == version) return CopyOf(kept->second.bytes, size);
+  int read = 0;
+  unsigned char* buffer = ReadDataFile(name, &read);
+  if (!buffer) {
+    keptFiles.erase(key);
+    return nullptr;
+  }
+  OnForgetDataFiles(ForgetKeptFiles);
+  keptFiles[key] = KeptFile{version, std::vector<unsigned char>(buffer, buffer + read)};
+  *size = read;
+  return buffer;
+}
+
+namespace {
+
+unsigned char* ReadDataFile(const char* name, int* size) {
   std::string loose = FindLooseDataFile(name);
   if (!loose.empty()) {
     if (unsigned char* buffer = ReadWholeFile(loose, size)) return buffer;
@@ -86,3 +133,5 @@ unsigned char* LoadDataFile(const char* name, int* size) {
   *size = static_cast<int>(extracted);
   return buffer;
 }
+
+}  // namespace

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/JpegCodec.h"
+#include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
 #include "resources/Texture.h"
 #include "platform/Text.h"
@@ -30,6 +32,57 @@ bool SayOnce(const char* name) {
   return true;
 }
 
+// Decoded pictures kept while the data files are kept (resources/DataFileCache.h),
+// by DataFileKey: a rebuild copies their pixels instead of decoding again.
+struct KeptPicture {
+  DataFileVersion version;
+  JpegPicture picture;  // pixels in the vector below
+  std::vector<unsigned char> pixels;
+  std::string damage;
+};
+std::map<std::string, KeptPicture> keptPictures;
+
+void ForgetKeptPictures() { keptPictures.clear(); }
+
+bool DecodeFile(const char* name, JpegPicture* picture, bool* found, const char** error) {
+  int size = 0;
+  unsigned char* data = LoadDataFile(name, &size);
+  *found = data != nullptr;
+  if (!data) return false;
+  bool decoded = DecodeJpeg(data, static_cast<size_t>(size), picture, error);
+  std::free(data);
+  return decoded;
+}
+
+// DecodeJpeg of the data file, from the kept pictures when they hold its
+// current version. *found says whether the file exists at all.
+bool DecodePicture(const char* name, JpegPicture* picture, bool* found, const char** error) {
+  DataFileVersion version;
+  if (!KeepingDataFiles() || !CurrentDataFileVersion(name, &version)) return DecodeFile(name, picture, found, error);
+  std::string key = DataFileKey(name);
+  auto kept = keptPictures.find(key);
+  if (kept == keptPictures.end() || !(kept->second.version == version)) {
+    keptPictures.erase(key);
+    if (!DecodeFile(name, picture, found, error)) return false;
+    size_t bytes = static_cast<size_t>(picture->width) * picture->height * picture->channels;
+    KeptPicture& fresh = keptPictures[key];
+    fresh.version = version;
+    fresh.picture = *picture;
+    fresh.pixels.assign(picture->pixels, picture->pixels + bytes);
+    fresh.damage = picture->damage ? picture->damage : "";
+    OnForgetDataFiles(ForgetKeptPictures);
+    return true;
+  }
+  const KeptPicture& same = kept->second;
+  *found = true;
+  *picture = same.picture;
+  picture->damage = same.damage.empty() ? nullptr : same.damage.c_str();
+  picture->pixels = static_cast<unsigned char*>(std::malloc(same.pixels.empty() ? 1 : same.pixels.size()));
+  if (!picture->pixels) return false;
+  std::memcpy(picture->pixels, same.pixels.data(), same.pixels.size());
+  return true;
+}
+
 }  // namespace
 
 Image* ImageCache() { return cacheHead; }
@@ -47,12 +100,7 @@ Image::~Image() {
     record = nullptr;
   }
   name = nullptr;
-  if (tiles) {
-    DeleteTileTextures(this, 0);
-    delete[] tiles;
-    tiles = nullptr;
-    tileCount = 0;
-  }
+  ReleaseTiles(this);
   for (Image** link = &cacheHead; *link; link = &(*link)->next) {
     if (*link == this) {
       *link = next;
@@ -73,14 +121,11 @@ Image* LoadImage(const char* name, bool shared) {
       }
     }
   }
-  int size = 0;
-  unsigned char* data = LoadDataFile(name, &size);
-  if (!data) return nullptr;
-
   JpegPicture picture;
   const char* error = nullptr;
-  bool decoded = DecodeJpeg(data, static_cast<size_t>(size), &picture, &error);
-  std::free(data);
+  bool found = false;
+  bool decoded = DecodePicture(name, &picture, &found, &error);
+  if (!found) return nullptr;
   if (!decoded) {
     if (SayOnce(name))
       std::fprintf(stderr, "cannot decode the picture \"%s\": %s\n", name, error ? error : "not a JPEG");

@@ -34,6 +34,7 @@ class Image {
 
   int tileCount = 0;
   TextureTile* tiles = nullptr;
+  bool tilesKept = false;  // the tiles' textures belong to the kept tiles (resources/Texture.h)
   int refCount = 0;
   Image* next = nullptr;
   const char* name = nullptr;  // not copied: must outlive the image; null when unnamed

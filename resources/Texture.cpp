@@ -2,9 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "resources/DataFileCache.h"
 #include "resources/Image.h"
 
 namespace {
@@ -38,10 +43,11 @@ unsigned char MaskAlpha(const Image* mask, int x, int y) {
   return static_cast<unsigned char>((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8);
 }
 
-void UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& alpha) {
+// True when texels went up.
+bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& alpha) {
   int channels = image->Channels();
   const unsigned char* pixels = image->Pixels();
-  if (!pixels || tile.w <= 0 || tile.h <= 0 || (channels != 1 && channels != 3)) return;
+  if (!pixels || tile.w <= 0 || tile.h <= 0 || (channels != 1 && channels != 3)) return false;
   int width = image->Width();
 
   int components = channels;
@@ -67,18 +73,121 @@ void UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& 
   // Rows are packed without padding, so tiles 1 or 2 texels wide upload right.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, components, tile.w, tile.h, 0, format, GL_UNSIGNED_BYTE, texels.data());
+  return true;
+}
+
+// What tells apart the textures of one picture and alpha source from
+// another's: the sizes and a hash of the pixels of the picture and the mask.
+struct TileKey {
+  int width = 0, height = 0, channels = 0, alphaKind = kAlphaNone;
+  int maskWidth = 0, maskHeight = 0, maskChannels = 0;
+  uint64_t pixelsHash = 0, maskHash = 0;
+  bool operator==(const TileKey& o) const {
+    return width == o.width && height == o.height && channels == o.channels && alphaKind == o.alphaKind &&
+           maskWidth == o.maskWidth && maskHeight == o.maskHeight && maskChannels == o.maskChannels &&
+           pixelsHash == o.pixelsHash && maskHash == o.maskHash;
+  }
+};
+
+// FNV-1a over the bytes, eight at a time.
+uint64_t HashPixels(const Image* image) {
+  const unsigned char* p = image->Pixels();
+  if (!p || image->Width() <= 0 || image->Channels() <= 0) return 0;
+  size_t bytes = static_cast<size_t>(image->Width()) * static_cast<size_t>(std::abs(image->Height())) *
+                 static_cast<size_t>(image->Channels());
+  uint64_t hash = 14695981039346656037ull;
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    hash = (hash ^ word) * 1099511628211ull;
+  }
+  for (; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  return hash;
+}
+
+TileKey KeyOf(const Image* image, const AlphaSource& alpha) {
+  TileKey key;
+  key.width = image->Width();
+  key.height = image->Height();
+  key.channels = image->Channels();
+  key.alphaKind = alpha.kind;
+  key.pixelsHash = HashPixels(image);
+  if (alpha.mask) {
+    key.maskWidth = alpha.mask->Width();
+    key.maskHeight = alpha.mask->Height();
+    key.maskChannels = alpha.mask->Channels();
+    key.maskHash = HashPixels(alpha.mask);
+  }
+  return key;
+}
+
+struct KeptTiles {
+  TileKey key;
+  std::vector<TextureTile> tiles;  // the textures are the entry's while no image holds them
+  bool uploaded = false;           // texels went up (and the unpack alignment was set)
+  Image* holder = nullptr;
+  int round = 0;
+};
+std::vector<KeptTiles> keptTiles;
+int keptRound = 0;
+
+// The kept textures go: those an image holds become that image's own.
+void ForgetKeptTiles() {
+  for (KeptTiles& kept : keptTiles) {
+    if (kept.holder) {
+      kept.holder->tilesKept = false;
+      continue;
+    }
+    for (TextureTile& tile : kept.tiles) {
+      GLuint texture = tile.texture;
+      if (texture) glDeleteTextures(1, &texture);
+    }
+  }
+  keptTiles.clear();
+}
+
+// Gives the image the kept tiles of the key when no image holds them; false
+// when there are none to give.
+bool TakeKeptTiles(Image* image, const TileKey& key) {
+  for (KeptTiles& kept : keptTiles) {
+    if (kept.holder || !(kept.key == key)) continue;
+    kept.holder = image;
+    kept.round = keptRound;
+    image->tileCount = static_cast<int>(kept.tiles.size());
+    image->tiles = new TextureTile[kept.tiles.size()]();
+    std::copy(kept.tiles.begin(), kept.tiles.end(), image->tiles);
+    image->tilesKept = true;
+    // As a new texture is, and as the upload left the state.
+    for (const TextureTile& tile : kept.tiles) {
+      glBindTexture(GL_TEXTURE_2D, tile.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    if (kept.uploaded) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return true;
+  }
+  return false;
 }
 
 void BuildTiles(Image* image, const AlphaSource& alpha) {
   if (!image) return;
+  ReleaseTiles(image);
+  bool keep = KeepingDataFiles();
+  TileKey key;
+  if (keep) {
+    key = KeyOf(image, alpha);
+    if (TakeKeptTiles(image, key)) return;
+  }
+  bool uploaded = false;
   int width = image->Width() > 0 ? image->Width() : 0;
   // Rows stored bottom-up are not cut: such an image gets one empty row of tiles.
   int height = image->Height() > 0 ? image->Height() : 0;
   int columns = CountParts(width);
   int rows = CountParts(height);
 
-  DeleteTileTextures(image, 0);
-  delete[] image->tiles;
   image->tileCount = columns * rows;
   image->tiles = new TextureTile[image->tileCount]();
   GenTileTextures(image, 0);
@@ -96,12 +205,23 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
       tile.w = w;
       tile.h = h;
       glBindTexture(GL_TEXTURE_2D, tile.texture);
-      UploadTile(image, tile, alpha);
+      uploaded = UploadTile(image, tile, alpha) || uploaded;
       y0 += h;
       restHeight -= h;
     }
     x0 += w;
     restWidth -= w;
+  }
+  if (keep) {
+    OnForgetDataFiles(ForgetKeptTiles);
+    KeptTiles kept;
+    kept.key = key;
+    kept.tiles.assign(image->tiles, image->tiles + image->tileCount);
+    kept.uploaded = uploaded;
+    kept.holder = image;
+    kept.round = keptRound;
+    keptTiles.push_back(kept);
+    image->tilesKept = true;
   }
 }
 
@@ -127,6 +247,34 @@ void CreateTextures(Image* image, Image* mask) {
     alpha.mask = mask;
   }
   BuildTiles(image, alpha);
+}
+
+void ReleaseTiles(Image* image) {
+  if (!image || !image->tiles) return;
+  if (image->tilesKept) {
+    for (KeptTiles& kept : keptTiles)
+      if (kept.holder == image) kept.holder = nullptr;
+  } else {
+    DeleteTileTextures(image, 0);
+  }
+  delete[] image->tiles;
+  image->tiles = nullptr;
+  image->tileCount = 0;
+  image->tilesKept = false;
+}
+
+void BeginKeptTilesRound() { ++keptRound; }
+
+void EndKeptTilesRound() {
+  for (size_t i = keptTiles.size(); i-- > 0;) {
+    KeptTiles& kept = keptTiles[i];
+    if (kept.holder || kept.round == keptRound) continue;
+    for (TextureTile& tile : kept.tiles) {
+      GLuint texture = tile.texture;
+      if (texture) glDeleteTextures(1, &texture);
+    }
+    keptTiles.erase(keptTiles.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int wrapT) {

@@ -25,6 +25,18 @@ void CreateTextures(Image* image, int alphaSource);
 // colour mask gives its luminance.
 void CreateTextures(Image* image, Image* mask);
 
+// Deletes the image's tiles, or hands them back to the kept tiles they came from.
+void ReleaseTiles(Image* image);
+
+// While the data files are kept (resources/DataFileCache.h, the edit mode),
+// CreateTextures hands out the textures it built before from the same
+// pixels with the same alpha instead of uploading them again, with the
+// parameters of a new texture, so they draw what new ones would. A
+// rebuild is one round: tiles that no CreateTextures of the round asked for
+// and no image holds are deleted when it ends.
+void BeginKeptTilesRound();
+void EndKeptTilesRound();
+
 // Sets both filters and both wrap modes on every tile; returns the tile count.
 int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int wrapT);
 

@@ -74,6 +74,34 @@ TEST(CommandLineTest, ReadsTheEditOptions) {
   }
 }
 
+// --check takes the folder behind it when there is one; --loop only asks
+// for the loop.
+TEST(CommandLineTest, ReadsTheCheckAndLoopOptions) {
+  struct CheckCase {
+    std::vector<const char*> args;
+    bool check;
+    const char* folder;
+    bool loop;
+    int startOffset;
+  };
+  const CheckCase cases[] = {
+      {{"--check"}, true, "", false, 0},
+      {{"--check", "my-demo"}, true, "my-demo", false, 0},
+      {{"--check", "--window"}, true, "", false, 0},
+      {{"--loop"}, false, "", true, 0},
+      {{"--loop", "--window", "5000"}, false, "", true, 5000},
+  };
+  for (const CheckCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error)) << error;
+    EXPECT_EQ(options.check, c.check) << c.args[0];
+    EXPECT_EQ(options.checkFolder, c.folder) << c.args[0];
+    EXPECT_EQ(options.loop, c.loop) << c.args[0];
+    EXPECT_EQ(options.startOffset, c.startOffset) << c.args[0];
+  }
+}
+
 TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
   const char* help[] = {"--help"};
   testing::internal::CaptureStdout();

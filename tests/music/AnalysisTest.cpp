@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "music/AudioDecoder.h"
 #include "music/MusicAnalysis.h"
+#include "resources/DataFileCache.h"
 
 namespace {
 
@@ -213,4 +214,25 @@ TEST(Decode, RefusesWhatIsNoSound) {
   }
   DecodedAudio audio;
   EXPECT_FALSE(DecodeAudioFile(nullptr, 44100, 2, &audio));
+}
+
+// While the data files are kept, the music decoded once is handed out again
+// until its file changes; with keeping off every call decodes anew.
+TEST(Decode, KeptMusicIsDecodedOncePerVersion) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound("tune.wav", kPcm16Wav, 44100, 1, 100, [](long, int) { return 0.5; }));
+  auto off1 = DecodeAudioFileShared("tune.wav", 44100, 2);
+  auto off2 = DecodeAudioFileShared("tune.wav", 44100, 2);
+  ASSERT_TRUE(off1 && off2);
+  EXPECT_NE(off1, off2);
+
+  KeepDataFiles(true);
+  auto first = DecodeAudioFileShared("tune.wav", 44100, 2);
+  EXPECT_EQ(DecodeAudioFileShared("tune.wav", 44100, 2), first);
+  ASSERT_TRUE(WriteSound("tune.wav", kPcm16Wav, 44100, 1, 200, [](long, int) { return 0.25; }));
+  auto changed = DecodeAudioFileShared("tune.wav", 44100, 2);
+  ASSERT_TRUE(changed);
+  EXPECT_NE(changed, first);
+  EXPECT_EQ(changed->Frames(), 200);
+  KeepDataFiles(false);
 }

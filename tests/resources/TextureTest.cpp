@@ -1,11 +1,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "TestPictures.h"
+#include "resources/DataFileCache.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
 #include "support/GLTestWindow.h"
@@ -234,6 +236,77 @@ TEST_F(GLTest, SetTextureParamsSetsEveryTileAndCountsThem) {
   EXPECT_EQ(BindTile(image, 4), 0u);
   ReleaseImage(image);
   ReleaseImage(bare);
+}
+
+}  // namespace
+
+namespace {
+
+class TextureKeptTilesTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    KeepDataFiles(true);
+  }
+  void TearDown() override {
+    KeepDataFiles(false);
+    GLTest::TearDown();
+  }
+};
+
+// A grey picture of one level.
+Image* GreyPicture(unsigned char level) {
+  Image* image = CreateImage(24, 8, 1, true);
+  std::fill(image->Pixels(), image->Pixels() + 24 * 8, level);
+  return image;
+}
+
+GLint Param(Image* image, GLenum name) {
+  BindTile(image, 0);
+  GLint value = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+  return value;
+}
+
+// While the data files are kept, a picture made again with the same pixels
+// and alpha gets the textures built before, set back to a new texture's
+// parameters; other pixels or another alpha get textures of their own, and
+// a round deletes the tiles it did not ask for.
+// (Luminance textures read back as RGBA give the level in red alone.)
+TEST_F(TextureKeptTilesTest, SamePixelsAndAlphaGetTheKeptTextures) {
+  Image* first = GreyPicture(90);
+  CreateTextures(first, kAlphaFromPixels);
+  SetTextureParams(first, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+  std::vector<unsigned> names;
+  for (int i = 0; i < first->tileCount; ++i) names.push_back(first->tiles[i].texture);
+  ReleaseImage(first);
+
+  BeginKeptTilesRound();
+  Image* again = GreyPicture(90);
+  CreateTextures(again, kAlphaFromPixels);
+  ASSERT_EQ(again->tileCount, static_cast<int>(names.size()));
+  for (int i = 0; i < again->tileCount; ++i) EXPECT_EQ(again->tiles[i].texture, names[i]) << i;
+  EXPECT_EQ(Param(again, GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
+  EXPECT_EQ(Param(again, GL_TEXTURE_WRAP_S), GL_REPEAT);
+  EXPECT_EQ(ReadTexels(again, 0)[0], (Texel{255, 0, 0, 90}));
+
+  // Held by one image, they are not handed to a second.
+  Image* twin = GreyPicture(90);
+  CreateTextures(twin, kAlphaFromPixels);
+  EXPECT_NE(twin->tiles[0].texture, names[0]);
+  Image* other = GreyPicture(91);
+  CreateTextures(other, kAlphaFromPixels);
+  EXPECT_EQ(ReadTexels(other, 0)[0], (Texel{255, 0, 0, 91}));
+  Image* opaque = GreyPicture(90);
+  CreateTextures(opaque, kAlphaNone);
+  EXPECT_EQ(ReadTexels(opaque, 0)[0], (Texel{90, 0, 0, 255}));
+  EndKeptTilesRound();
+  for (Image* image : {again, twin, other, opaque}) ReleaseImage(image);
+
+  // A round that asks for none of them deletes them all.
+  BeginKeptTilesRound();
+  EndKeptTilesRound();
+  for (unsigned name : names) EXPECT_FALSE(glIsTexture(name)) << name;
 }
 
 }  // namespace
