@@ -33,7 +33,7 @@ done
 [ -n "$wid" ] || { echo "no edit window"; cat errors.txt; exit 1; }
 
 expect_title "Quillotrope 2 - edit 2[0-9][0-9][0-9][0-9] ms"
-xdotool windowfocus --sync "$wid" 2> /dev/null || true
+timeout 5 xdotool windowfocus --sync "$wid" 2> /dev/null || true
 xdotool key --window "$wid" p
 expect_title "Quillotrope 2 - edit * ms - paused"
 paused="$(title)"

@@ -27,7 +27,7 @@ wid=$(xdotool search --name "^Quillotrope 2$" 2> /dev/null | head -1)
 # Until the program ends: on a loaded server the first key may come before the focus.
 for i in $(seq 50); do
   kill -0 "$pid" 2> /dev/null || break
-  xdotool windowfocus --sync "$wid" 2> /dev/null || true
+  timeout 5 xdotool windowfocus --sync "$wid" 2> /dev/null || true
   xdotool key --window "$wid" Escape 2> /dev/null || true
   sleep 0.2
 done
