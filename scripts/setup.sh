@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # The build (CMake also configures q2capture, hence libpng), the demo's
 # libraries and GL driver, and q2content's font.
 RUN_PACKAGES="cmake ninja-build g++ pkg-config
-  libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
 
 # The tests: make, GoogleTest and Google Benchmark, the compressors the
@@ -38,5 +38,5 @@ if [ -n "$missing" ]; then
 fi
 [ "$1" = "--demo-packages" ] && exit 0
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -17,7 +17,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failur
 
 if [ "${Q2_SANITIZE_SUITE:-1}" != 0 ]; then
   echo "The suite again, under the sanitizers (build-asan/):"
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON
+  scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON
   cmake --build build-asan -j"$(nproc)"
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
     status=1
