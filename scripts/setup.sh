@@ -20,7 +20,7 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 # without that runtime CMake says so and leaves them out.
 TEST_PACKAGES="make clang libclang-rt-dev python3 zlib1g-dev ffmpeg
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
-  xvfb xauth xdotool"
+  xvfb xauth xdotool x11-apps"
 
 PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 [ "$1" = "--demo-packages" ] && PACKAGES="$RUN_PACKAGES"

@@ -8,6 +8,7 @@ set -e
 bin="$1"
 [ -n "$DISPLAY" ] || { echo "no DISPLAY: run under Xvfb"; exit 1; }
 command -v xdotool > /dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
+command -v xwd > /dev/null || { echo "xwd is missing (scripts/setup.sh installs x11-apps)"; exit 1; }
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 "$bin/make_launcher_skin" "$dir/demo" 480 300
@@ -19,24 +20,102 @@ chmod +x "$dir/path/xdg-open"
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$dir/out.txt"; echo "--- stderr"; cat "$dir/err.txt"; exit 1; }
 
+# The state a check box shows, read from the launcher window's pixels
+# (xwd): "ticked" or "empty", then "hover" or "plain". The test skin draws
+# a dark cross through a ticked box's centre, and a hovered box bluish.
+box_state() {
+  xwd -silent -id "$window" 2> /dev/null | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+if len(data) < 100:
+    print("gone gone"); sys.exit()
+h = struct.unpack(">25I", data[:100])
+size, order, bpp, line, masks, ncolors = h[0], h[7], h[11], h[12], h[14:17], h[19]
+pixels = data[size + 12 * ncolors:]
+def rgb(x, y):
+    start = y * line + x * bpp // 8
+    value = int.from_bytes(pixels[start:start + bpp // 8], "little" if order == 0 else "big")
+    out = []
+    for mask in masks:
+        shift = (mask & -mask).bit_length() - 1
+        out.append(((value & mask) >> shift) * 255 // (mask >> shift))
+    return out
+bx, by = int(sys.argv[1]), int(sys.argv[2])
+# Several points of the cross, so that a passing sparkle cannot mislead.
+dark = sum(1 for d in (8, 9, 10, 11, 12) if rgb(bx + d, by + d)[1] < 128)
+r, g, b = rgb(bx + 5, by + 10)
+print("ticked" if dark >= 3 else "empty", "hover" if b - g > 30 else "plain")
+' "$1" "$2"
+}
+
+# wait_for SECONDS COMMAND...: true once the command succeeds, polling.
+wait_for() {
+  limit=$(($1 * 5)); shift
+  while [ "$limit" -gt 0 ]; do
+    "$@" && return 0
+    kill -0 "$pid" 2> /dev/null || return 1
+    sleep 0.2; limit=$((limit - 1))
+  done
+  return 1
+}
+shows() { case "$(box_state "$1" "$2")" in $3) return 0 ;; esac; return 1; }
+ticked_is_not() { [ "$(box_state "$1" "$2" | cut -d' ' -f1)" != "$3" ]; }
+
+# toggle X Y: ticks or unticks the check box whose top left is at (X, Y)
+# in the window, and waits until the window shows it so. The pointer is
+# moved onto the box until it shows its hover picture (repeating a move is
+# harmless); the click is repeated only when the box still shows its old
+# state long after it, so a click that took is never repeated.
+toggle() {
+  for move in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$window" $(($1 + 4)) $(($2 + 3))
+    wait_for 10 shows "$1" "$2" "* hover" && break
+  done
+  shows "$1" "$2" "* hover" || fail "$name: the box at $1,$2 shows no hover: $(box_state "$1" "$2")"
+  before=$(box_state "$1" "$2" | cut -d' ' -f1)
+  for click in 1 2 3; do
+    xdotool click 1
+    wait_for 20 ticked_is_not "$1" "$2" "$before" && return 0
+  done
+  fail "$name: the box at $1,$2 did not change from $before"
+}
+
+# press X Y: clicks the button whose top left is at (X, Y) until the program
+# ends (a button ends the launcher, so a repeated click finds it gone).
+press() {
+  for i in $(seq 30); do
+    kill -0 "$pid" 2> /dev/null || return 0
+    xdotool mousemove --window "$window" $(($1 + 7)) $(($2 + 6)) 2> /dev/null && xdotool click 1
+    sleep 1
+  done
+}
+
+# escape: Escape to the launcher until the program ends. Keys go to the
+# focused window: without a window manager nobody else gives it the focus.
+escape() {
+  for i in $(seq 30); do
+    kill -0 "$pid" 2> /dev/null || return 0
+    timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
+    xdotool key --window "$window" Escape 2> /dev/null || true
+    sleep 0.5
+  done
+}
+
 # run_launcher NAME STEP...: starts the demo, waits for the launcher window,
-# runs each step as an xdotool command (WINDOW stands for the launcher's
-# window) and leaves the exit status in $status. A step that begins with
-# "until-exit " is repeated every half second, up to ten times, until the
-# program ends: on a loaded X server a key sent right after the focus
-# change can arrive before the window takes the focus.
+# runs each step (a shell command: toggle, press or escape) and leaves the
+# exit status in $status.
 run_launcher() {
   name="$1"; shift
   for attempt in 1 2 3 4 5; do
     xdotool mousemove 0 0
     (cd "$dir/demo" && exec env SDL_AUDIODRIVER=dummy PATH="$dir/path:$PATH" Q2_MAKERS_URL="https://example.org/makers" \
-       timeout 30 "$bin/quillotrope2" > "$dir/out.txt" 2> "$dir/err.txt") &
+       timeout 60 "$bin/quillotrope2" > "$dir/out.txt" 2> "$dir/err.txt") &
     pid=$!
     # Polled, and only a window of the backdrop's size counts: windows come
     # and go while the demo starts (and a search fails when one goes while
     # it looks), and the display window has the same name.
     window=""
-    for wait in $(seq 100); do
+    for wait in $(seq 300); do
       for candidate in $(xdotool search --onlyvisible --name '^Quillotrope 2$' 2> /dev/null); do
         geometry=$(xdotool getwindowgeometry "$candidate" 2> /dev/null) || continue
         echo "$geometry" | grep -q "Geometry: 480x300" && window=$candidate && break
@@ -46,16 +125,9 @@ run_launcher() {
       sleep 0.2
     done
     if [ -n "$window" ]; then
-      for step in "$@"; do
-        repeats=1
-        case "$step" in until-exit\ *) step="${step#until-exit }"; repeats=10 ;; esac
-        while [ "$repeats" -gt 0 ] && kill -0 "$pid" 2> /dev/null; do
-          # shellcheck disable=SC2046
-          xdotool $(echo "$step" | sed "s/WINDOW/$window/")
-          repeats=$((repeats - 1))
-          if [ "$repeats" -gt 0 ]; then sleep 0.5; else sleep 0.1; fi
-        done
-      done
+      # Drawn and taking events: the box shows its first picture.
+      wait_for 60 shows "$box1x" "$box1y" "ticked plain" || fail "$name: the launcher shows no ticked box"
+      for step in "$@"; do eval "$step"; done
     fi
     status=0
     wait "$pid" || status=$?
@@ -67,12 +139,15 @@ run_launcher() {
   done
 }
 
-# Window positions of the controls (check boxes 20 × 20, buttons 70 × 26).
-box1="mousemove --window WINDOW 370 110"
-box2="mousemove --window WINDOW 392 160"
-start="mousemove --window WINDOW 130 260"
-cancel="mousemove --window WINDOW 400 210"
-web="mousemove --window WINDOW 405 275"
+# Top left corners of the controls in the window (check boxes 20 × 20,
+# buttons 70 × 26).
+box1x=366; box1y=107
+box2x=388; box2y=156
+start="press 123 254"
+cancel="press 395 203"
+web="press 398 268"
+box1="toggle $box1x $box1y"
+box2="toggle $box2x $box2y"
 
 expect_display() {
   grep -qx "$2" "$dir/out.txt" || fail "$1: expected '$2'"
@@ -85,24 +160,21 @@ expect_no_display() {
   if grep -q "^Display\|^Effet" "$dir/out.txt"; then fail "$1: the display opened"; fi
 }
 
-click="click 1"
-run_launcher "start with both boxes unticked" "$box1" "$click" "$box2" "$click" "$start" "$click"
+run_launcher "start with both boxes unticked" "$box1" "$box2" "$start"
 expect_display "start unticked" "Display in a window, 16 bits"
 echo "$geometry" | grep -q "Position: 272,234" || fail "launcher not centred: $geometry"
 
-run_launcher "start as it comes" "$start" "$click"
+run_launcher "start as it comes" "$start"
 expect_display "start" "Display fullscreen, 32 bits"
 
-run_launcher "cancel" "$box1" "$click" "$cancel" "$click"
+run_launcher "cancel" "$box1" "$cancel"
 expect_no_display "cancel"
 
-# Keys go to the focused window: without a window manager nobody else
-# gives it the focus.
-run_launcher "escape" "$box2" "until-exit windowfocus --sync WINDOW key Escape"
+run_launcher "escape" "$box2" "escape"
 expect_no_display "escape"
 
 rm -f "$dir/opened.txt"
-run_launcher "web button" "$web" "$click"
+run_launcher "web button" "$web"
 expect_no_display "web button"
 [ "$(cat "$dir/opened.txt" 2>/dev/null)" = "https://example.org/makers" ] || fail "the makers' page was not opened"
 echo "the launcher drives the demo"
