@@ -10,16 +10,31 @@
 # Q2_SANITIZE_SUITE=0 skips the second run, for a quicker look.
 set -e
 cd "$(dirname "$0")/.."
+# Each phase's wall-clock time, summed up at the end.
+phases=""
+begun=$(date +%s)
+phase_done() {
+  now=$(date +%s)
+  phases="$phases$(printf '  %-28s %4d s' "$1" $((now - begun)))
+"
+  begun=$now
+}
 scripts/setup.sh
+phase_done "set-up and build (build/)"
 unset DISPLAY WAYLAND_DISPLAY
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
+phase_done "suite (build/)"
 
 if [ "${Q2_SANITIZE_SUITE:-1}" != 0 ]; then
   echo "The suite again, under the sanitizers (build-asan/):"
   scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON
   cmake --build build-asan -j"$(nproc)"
+  phase_done "sanitizer build (build-asan/)"
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
     status=1
+  phase_done "sanitizer suite (build-asan/)"
 fi
+echo "Time of each phase:"
+printf '%s' "$phases"
 exit $status
