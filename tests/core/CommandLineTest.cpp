@@ -117,3 +117,39 @@ TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// --screenshot-at takes the next argument as a time in milliseconds, as
+// often as given, kept in ascending order; a missing or non-numeric time is
+// refused, and the start time is still the bare number.
+TEST(CommandLineTest, ReadsTheScreenshotTimes) {
+  struct ShotCase {
+    std::vector<const char*> args;
+    bool ok;
+    std::vector<int> times;
+    int startOffset;
+  };
+  const ShotCase cases[] = {
+      {{"--screenshot-at", "5000"}, true, {5000}, 0},
+      {{"--screenshot-at", "5000", "--screenshot-at", "1000", "200"}, true, {1000, 5000}, 200},
+      {{"120000", "--window", "--screenshot-at", "128000"}, true, {128000}, 120000},
+      {{"--screenshot-at"}, false, {}, 0},
+      {{"--screenshot-at", "soon"}, false, {}, 0},
+      {{"--screenshot-at", "-5"}, false, {}, 0},
+  };
+  for (const ShotCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    bool ok = ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error);
+    ASSERT_EQ(ok, c.ok) << c.args.size() << " arguments";
+    if (!ok) {
+      EXPECT_NE(error.find("--screenshot-at"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(options.screenshotTimes, c.times);
+    EXPECT_EQ(options.startOffset, c.startOffset);
+  }
+}
+
+}  // namespace
