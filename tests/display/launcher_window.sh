@@ -24,28 +24,24 @@ fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$dir/out.txt"; echo "--- stder
 # (xwd): "ticked" or "empty", then "hover" or "plain". The test skin draws
 # a dark cross through a ticked box's centre, and a hovered box bluish.
 box_state() {
-  xwd -silent -id "$window" 2> /dev/null | python3 -c '
-import struct, sys
-data = sys.stdin.buffer.read()
-if len(data) < 100:
-    print("gone gone"); sys.exit()
-h = struct.unpack(">25I", data[:100])
-size, order, bpp, line, masks, ncolors = h[0], h[7], h[11], h[12], h[14:17], h[19]
-pixels = data[size + 12 * ncolors:]
-def rgb(x, y):
-    start = y * line + x * bpp // 8
-    value = int.from_bytes(pixels[start:start + bpp // 8], "little" if order == 0 else "big")
-    out = []
-    for mask in masks:
-        shift = (mask & -mask).bit_length() - 1
-        out.append(((value & mask) >> shift) * 255 // (mask >> shift))
-    return out
-bx, by = int(sys.argv[1]), int(sys.argv[2])
-# Several points of the cross, so that a passing sparkle cannot mislead.
-dark = sum(1 for d in (8, 9, 10, 11, 12) if rgb(bx + d, by + d)[1] < 128)
-r, g, b = rgb(bx + 5, by + 10)
-print("ticked" if dark >= 3 else "empty", "hover" if b - g > 30 else "plain")
-' "$1" "$2"
+  xwd -silent -id "$window" > "$dir/window.xwd" 2> /dev/null || { echo "gone gone"; return; }
+  # The header's big-endian words: its size, the bytes per line and the
+  # colour map's length; the pixels follow, four bytes each, blue first.
+  set -- $(od -An -v -tu1 -N80 "$dir/window.xwd") "$1" "$2"
+  pixels=$(( ($1 << 24 | $2 << 16 | $3 << 8 | $4) + 12 * (${77} << 24 | ${78} << 16 | ${79} << 8 | ${80}) ))
+  line=$(( ${49} << 24 | ${50} << 16 | ${51} << 8 | ${52} ))
+  bx=${81}; by=${82}
+  pixel() { od -An -tu1 -j $((pixels + $2 * line + $1 * 4)) -N4 "$dir/window.xwd"; }
+  # Several points of the cross, so that a passing sparkle cannot mislead.
+  dark=0
+  for d in 8 9 10 11 12; do
+    set -- $(pixel $((bx + d)) $((by + d)))
+    [ "$2" -lt 128 ] && dark=$((dark + 1))
+  done
+  set -- $(pixel $((bx + 5)) $((by + 10)))
+  ticked=empty; [ "$dark" -ge 3 ] && ticked=ticked
+  hover=plain; [ $(($1 - $2)) -gt 30 ] && hover=hover
+  echo "$ticked $hover"
 }
 
 # wait_for SECONDS COMMAND...: true once the command succeeds, polling.
@@ -83,10 +79,10 @@ toggle() {
 # press X Y: clicks the button whose top left is at (X, Y) until the program
 # ends (a button ends the launcher, so a repeated click finds it gone).
 press() {
-  for i in $(seq 30); do
+  for i in $(seq 15); do
     kill -0 "$pid" 2> /dev/null || return 0
     xdotool mousemove --window "$window" $(($1 + 7)) $(($2 + 6)) 2> /dev/null && xdotool click 1
-    sleep 1
+    wait_for 4 false || true  # until the program ends, or four seconds
   done
 }
 
