@@ -51,9 +51,14 @@ max_difference=24
 min_brightness_share=0.6
 
 failures=0
-# Each run: a start time, then the moments to compare (ms); the effects they show.
+# Each run: a start time, then the moments to compare (ms): the title (pic,
+# layer), Puke over the colour fades, the credits (death), dots, shapes and
+# SlipkornOfADown, a scene (moteur), origami, piczoom, tremblote, the sphere,
+# and the tunnel's fade with the closing card (tunel, beats, music). Within
+# the loud stretch before that, the tunnel's tubes turn solid or not with
+# the music's level at the very millisecond, so no moment is taken there.
 for run in "0 2000 5500 9000" "18500 21000 24500" "31500 33500 37000" "45000 47500" \
-           "51000 52500 57000" "60000 62500" "68000 70500" "118000 120500 128000"; do
+           "51000 52500 57000" "60000 62500" "68000 70500" "124000 128000"; do
   set -- $run
   start=$1; shift
   shots=""
