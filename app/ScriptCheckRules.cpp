@@ -139,9 +139,6 @@ void CheckOrigami(char* params, ParameterCheck& check) {
   int count = TokenToInt(steps);
   if (count < 2)
     check.Warning("origami step count " + std::to_string(count) + " is below 2; the picture is shown flat");
-  else if (count > kOrigamiMaxSteps)
-    check.Warning("origami step count " + std::to_string(count) + " is above " + std::to_string(kOrigamiMaxSteps) +
-                  "; " + std::to_string(kOrigamiMaxSteps) + " is used");
   if (picture) check.Picture(pictureName.c_str(), "picture");
   if (mask) check.Picture(maskName.c_str(), "mask");
 }
