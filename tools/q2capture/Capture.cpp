@@ -60,14 +60,19 @@ std::string ScriptMusicFile() {
 std::unique_ptr<GLWindow> OpenCaptureWindow() {
   DisplayChoice windowed;
   windowed.fullscreen = 0;
+  // Frames are drawn as fast as they can be, with no refresh to wait for,
+  // into the hidden 640 x 480 window itself (see PresentationChoice).
+  PresentationChoice unpaced;
+  unpaced.vsync = false;
+  unpaced.offscreenTarget = false;
   bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!chosen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  auto window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed);
+  auto window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed, unpaced);
   if (window->quit && !chosen) {
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
     std::fprintf(stderr, "q2capture: no offscreen OpenGL context; trying the display\n");
-    window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed);
+    window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed, unpaced);
   }
   return window;
 }
