@@ -146,6 +146,15 @@ bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int 
 }
 
 bool EnterPlatformDesktopFullscreen(PlatformWindow* window) {
+  // Without a window manager the fullscreen state changes nothing on X11:
+  // the window is laid over the whole display first, which also fills the
+  // screen there.
+  int display = SDL_GetWindowDisplayIndex(window->window);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    SDL_SetWindowPosition(window->window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window->window, bounds.w, bounds.h);
+  }
   window->fullscreen = SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
   return window->fullscreen;
 }
