@@ -4,6 +4,8 @@
 # screen, grabbed with xwd, shows the picture over the centred 1440 x 1080
 # area with black bars left and right; then in a window that is resized to
 # 1000 x 500, the picture follows to its new place (667 x 500 from x = 166).
+# --mode-switch on this screen, which has no 640 x 480 mode, stays in a window
+# and says so on the presentation line.
 # The timeline starts at 31 s, where a light grey fill covers the whole
 # picture, so its every edge is bright. Each check waits for the screen to
 # show the state (a grab every few tenths of a second), up to a deadline far
@@ -72,6 +74,14 @@ wait_for_line "^Presentation: fullscreen in the desktop's mode, scaled with the 
 wait_for_screen "the picture centred over 1440 x 1080 between black bars" \
   "240,0 240,540 240,1079 960,0 960,1079 1679,0 1679,540 1679,1079" \
   "0,0 0,540 239,0 239,540 239,1079 1680,0 1680,540 1680,1079 1919,540 1919,1079"
+kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
+
+# The old exact switch, asked for, finds no 640 x 480 mode on this screen
+# and says so; vsync is off as asked.
+"$bin/quillotrope2" --no-launcher --mode-switch --no-vsync 31000 > "$dir/out.txt" 2>&1 &
+pid=$!
+wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off$"
+grep -q "^Display fullscreen, 32 bits$" "$dir/out.txt" || { echo "FAIL: the display line changed"; exit 1; }
 kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
 
 # A window resized: 1000 x 500 at the top left gives the picture x = 166..832.
