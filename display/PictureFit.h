@@ -25,3 +25,10 @@ PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth = 640
 // nearest one), so a larger picture is reduced without aliasing.
 void ResampleRgb(const unsigned char* source, int sourceWidth, int sourceHeight, unsigned char* target,
                  int targetWidth, int targetHeight);
+
+// Lays the picture (pictureWidth × pictureHeight RGB rows) into a frame of
+// frameWidth × frameHeight at the place FitPicture gives, black around it:
+// enlarged bilinearly, reduced by ResampleRgb. Both bottom row first (or
+// both top row first); an odd row of bar goes to the frame's bottom.
+void PlacePicture(const unsigned char* picture, int pictureWidth, int pictureHeight, unsigned char* frame,
+                  int frameWidth, int frameHeight, bool bottomRowFirst = true);

@@ -47,4 +47,21 @@ TEST(PictureFitTest, ResamplingAveragesWhatEachPixelCovers) {
   EXPECT_EQ(same, source);
 }
 
+// A picture laid into a larger frame: enlarged in its place, black around,
+// a flat picture stays flat (the enlargement makes up no colours).
+TEST(PictureFitTest, PlacingEnlargesIntoTheFittingRectangleWithBlackBars) {
+  const int pictureWidth = 4, pictureHeight = 3, frameWidth = 16, frameHeight = 6;  // the picture lands 8 x 6 at x = 4
+  std::vector<unsigned char> picture(pictureWidth * pictureHeight * 3);
+  for (size_t i = 0; i < picture.size(); i += 3) picture[i] = 200, picture[i + 1] = 100, picture[i + 2] = 50;
+  std::vector<unsigned char> frame(frameWidth * frameHeight * 3, 77);
+  PlacePicture(picture.data(), pictureWidth, pictureHeight, frame.data(), frameWidth, frameHeight);
+  for (int y = 0; y < frameHeight; ++y)
+    for (int x = 0; x < frameWidth; ++x) {
+      const unsigned char* p = &frame[(y * frameWidth + x) * 3];
+      std::vector<int> got = {p[0], p[1], p[2]};
+      bool inside = x >= 4 && x < 12;
+      EXPECT_EQ(got, inside ? (std::vector<int>{200, 100, 50}) : (std::vector<int>{0, 0, 0})) << x << ", " << y;
+    }
+}
+
 }  // namespace

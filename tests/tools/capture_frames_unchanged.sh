@@ -44,3 +44,29 @@ done << 'TABLE'
 TABLE
 [ "$failures" -eq 0 ] || exit 1
 echo "16 frames of the default timeline are unchanged"
+
+# --size 1920x1080: the same frame laid into the middle 1440 x 1080 between
+# black bars; reduced back it matches the 640 x 480 frame (compared as
+# 8 x 8 block averages, which the enlargement's smoothing leaves alone).
+SDL_AUDIODRIVER=dummy "$bin/q2capture" --fps 1 --size 1920x1080 --frame 33000 "$dir/large.png" 2> "$dir/capture.log" ||
+  { cat "$dir/capture.log"; exit 1; }
+ffmpeg -nostdin -loglevel error -i "$dir/large.png" -f rawvideo -pix_fmt rgb24 "$dir/large.rgb"
+ffmpeg -nostdin -loglevel error -i "$dir/large.png" -vf crop=1440:1080:240:0,scale=80:60:flags=area \
+  -f rawvideo -pix_fmt rgb24 "$dir/large_blocks.rgb"
+ffmpeg -nostdin -loglevel error -i "$dir/frames/frame00033.png" -vf scale=80:60:flags=area \
+  -f rawvideo -pix_fmt rgb24 "$dir/small_blocks.rgb"
+python3 - "$dir" << 'PY'
+import sys
+folder = sys.argv[1]
+large = open(folder + "/large.rgb", "rb").read()
+assert len(large) == 1920 * 1080 * 3, len(large)
+def at(x, y): return large[(y * 1920 + x) * 3:(y * 1920 + x) * 3 + 3]
+bars = [at(x, y) for x in (0, 239, 1680, 1919) for y in (0, 540, 1079)]
+assert all(p == b"\0\0\0" for p in bars), bars
+assert any(at(x, 540) != b"\0\0\0" for x in (240, 241)), "no picture at the left edge"
+a = open(folder + "/large_blocks.rgb", "rb").read()
+b = open(folder + "/small_blocks.rgb", "rb").read()
+difference = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+print("--size 1920x1080: bars black, mean block difference %.2f" % difference)
+assert difference < 2, difference
+PY
