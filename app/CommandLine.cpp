@@ -12,7 +12,8 @@
 #include "core/Timeline.h"
 
 const char kDemoUsage[] =
-    "usage: quillotrope2 [--no-launcher] [--window] [--loop] [--screenshot-at MS]... [START_MS]\n"
+    "usage: quillotrope2 [--no-launcher] [--window] [--loop] [--mode-switch] [--no-vsync]\n"
+    "                    [--screenshot-at MS]... [START_MS]\n"
     "       quillotrope2 --edit [--watch] [START_MS]\n"
     "       quillotrope2 --check [DIR]\n"
     "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
@@ -24,6 +25,9 @@ const char kDemoUsage[] =
     "                 and the data; the title shows the time in ms\n"
     "  --watch        edit mode reloading whenever a file under data/ changes\n"
     "  --loop         play the timeline again from 0 after its end, until Escape\n"
+    "  --mode-switch  fullscreen switches the display to 640 x 480 (else the picture\n"
+    "                 is scaled to the desktop's mode, aspect kept, black bars)\n"
+    "  --no-vsync     do not wait for the screen's refresh between frames\n"
     "  --check [DIR]  check the timeline in DIR (default: here) without playing it:\n"
     "                 one line per finding, data/script.txt:LINE: error|warning: ...;\n"
     "                 exit status 1 when there is an error\n"
@@ -67,6 +71,10 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
       if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) options->checkFolder = argv[++i];
     } else if (arg == "--loop") {
       options->loop = true;
+    } else if (arg == "--mode-switch") {
+      options->presentation.modeSwitch = true;
+    } else if (arg == "--no-vsync") {
+      options->presentation.vsync = false;
     } else if (arg == "--screenshot-at") {
       if (i + 1 >= argc || !IsWholeNumber(argv[i + 1])) {
         *error = "--screenshot-at needs a time in milliseconds";

@@ -9,6 +9,9 @@
 //   --watch        with --edit (which it implies), reload on any change under data/
 //   --check [DIR]  check the timeline in DIR (app/ScriptCheck.h) instead of playing
 //   --loop         play the timeline again from 0 after its end, until Escape
+//   --mode-switch  fullscreen switches the display to 640 × 480 instead of
+//                  scaling the picture to the desktop's mode
+//   --no-vsync     swap buffers without waiting for the screen's refresh
 //   --screenshot-at MS  (repeatable) a screenshot of the first frame drawn at
 //                  or after MS, read from the window once it shows it
 //   --help, -h     say so
@@ -21,6 +24,7 @@ struct DemoOptions {
   int startOffset = 0;
   bool showLauncher = true;
   DisplayChoice display;  // used when the launcher is skipped
+  PresentationChoice presentation;
   bool edit = false;
   bool watch = false;
   bool check = false;

@@ -12,10 +12,12 @@
 int DemoMain(const DemoOptions& options) {
   StartOffset = options.startOffset;
 
-  GLWindow window("Quillotrope 2", 1, options.showLauncher ? nullptr : &options.display);
+  GLWindow window("Quillotrope 2", 1, options.showLauncher ? nullptr : &options.display, options.presentation);
   if (window.quit) return window.failed ? 1 : 0;
-  // What the launcher or the options chose, for whoever runs the demo.
+  // What the launcher or the options chose, for whoever runs the demo, and
+  // how the frames reach the screen.
   std::printf("Display %s, %d bits\n", window.askedFullscreen ? "fullscreen" : "in a window", window.colorDepth);
+  std::printf("%s\n", window.PresentationLine().c_str());
   std::fflush(stdout);
 
   // One pass is one run of the timeline; with --loop the next pass starts

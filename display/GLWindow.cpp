@@ -7,8 +7,10 @@
 #include "display/Screenshot.h"
 #include "platform/PlatformWindow.h"
 
-GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice* choice) {
+GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice* choice,
+                   const PresentationChoice& presentationChoice) {
   title = windowTitle;
+  presentation = presentationChoice;
   screenshotsEnabled = screenshots;
   if (choice) {
     fullscreen = choice->fullscreen;
@@ -58,6 +60,9 @@ int GLWindow::CreateContext() {
     return -1;
   }
   hasContext_ = true;
+  vsync = SetPlatformVsync(platform_, presentation.vsync);
+  // Without framebuffer objects the frames are drawn into the window itself.
+  if (presentation.offscreenTarget) target_.Create(width, height);
   ShowPlatformWindow(platform_);
   SetPlatformCursorVisible(!fullscreen);
   SetDefaultGLState(width, height);
@@ -67,7 +72,10 @@ int GLWindow::CreateContext() {
 
 void GLWindow::EnterFullscreen() {
   // A refused switch leaves the window as it was, and says so.
-  fullscreen = EnterPlatformFullscreen(platform_, width, height, colorDepth);
+  if (presentation.modeSwitch)
+    fullscreen = EnterPlatformFullscreen(platform_, width, height, colorDepth);
+  else
+    fullscreen = EnterPlatformDesktopFullscreen(platform_);
 }
 
 void GLWindow::LeaveFullscreen() {
@@ -116,14 +124,61 @@ void GLWindow::PumpFrame() {
         break;
     }
   }
-  if (hasContext_) SwapPlatformBuffers(platform_);
+  if (!hasContext_) return;
+  if (target_.Active()) {
+    int windowWidth = 0, windowHeight = 0;
+    GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
+    target_.Present(windowWidth, windowHeight);
+  }
+  SwapPlatformBuffers(platform_);
 }
 
 void GLWindow::SetTitle(const char* text) { SetPlatformWindowTitle(platform_, text); }
 
-bool GLWindow::ReadShownPicture(unsigned char* rgb) { return ReadPlatformWindowPicture(platform_, width, height, rgb); }
+PictureRect GLWindow::ShownPictureRect() {
+  if (!platform_) return PictureRect();
+  if (!target_.Active()) return PictureRect{0, 0, width, height};
+  int windowWidth = 0, windowHeight = 0;
+  GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
+  return FitPicture(windowWidth, windowHeight, width, height);
+}
+
+bool GLWindow::ReadShownPicture(unsigned char* rgb) {
+  PictureRect place = ShownPictureRect();
+  if (place.width == width && place.height == height)
+    return ReadPlatformWindowPicture(platform_, place.x, place.y, width, height, rgb);
+  if (place.width <= 0 || place.height <= 0) return false;
+  std::vector<unsigned char> shown(static_cast<size_t>(place.width) * place.height * 3);
+  if (!ReadPlatformWindowPicture(platform_, place.x, place.y, place.width, place.height, shown.data())) return false;
+  ResampleRgb(shown.data(), place.width, place.height, rgb, width, height);
+  return true;
+}
+
+const char* VsyncName(VsyncChoice choice) {
+  switch (choice) {
+    case VsyncChoice::Adaptive: return "adaptive";
+    case VsyncChoice::On: return "on";
+    case VsyncChoice::Off: break;
+  }
+  return "off";
+}
+
+std::string GLWindow::PresentationLine() const {
+  std::string line = "Presentation: ";
+  const char* drawing = target_.Active() ? "scaled with the aspect kept" : "drawn straight into the window";
+  if (fullscreen && presentation.modeSwitch)
+    line += "switched to 640 x 480";
+  else if (fullscreen)
+    line += std::string("fullscreen in the desktop's mode, ") + drawing;
+  else if (askedFullscreen && presentation.modeSwitch)
+    line += std::string("no 640 x 480 mode, in a window, ") + drawing;
+  else
+    line += std::string("in a window, ") + drawing;
+  return line + ", vsync " + VsyncName(vsync);
+}
 
 void GLWindow::Shutdown() {
+  if (hasContext_) target_.Release();
   ReleasePlatformGLContext(platform_);
   hasContext_ = false;
   if (fullscreen && platform_) LeavePlatformFullscreen(platform_, width, height);

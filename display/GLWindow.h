@@ -1,11 +1,18 @@
 #pragma once
-// The program's one window: 640 × 480, borderless at the top left, either
-// over a display switched to 640 × 480 (fullscreen) or on the desktop, with a
-// double-buffered OpenGL context. It presents frames and handles the control
-// keys: Escape quits, Space takes a screenshot, Alt+Enter toggles fullscreen.
-// When asked, it also collects the authoring keys for the edit mode.
+// The program's one window, with a double-buffered OpenGL context. Frames
+// are drawn 640 × 480 into an offscreen target (display/OffscreenTarget.h)
+// and presented scaled to fit the window with the aspect kept and black
+// bars. The window opens 640 × 480, borderless at the top left, and may be
+// resized; fullscreen covers the screen in the desktop's own mode, or, with
+// the mode switch asked for, switches the display to 640 × 480. Buffer
+// swaps wait for the screen's refresh unless vsync is turned off. It
+// presents frames and handles the control keys: Escape quits, Space takes a
+// screenshot, Alt+Enter toggles fullscreen. When asked, it also collects
+// the authoring keys for the edit mode.
+#include <string>
 #include <vector>
 
+#include "display/OffscreenTarget.h"
 #include "platform/PlatformWindow.h"
 
 // What the launcher lets the user choose.
@@ -14,12 +21,27 @@ struct DisplayChoice {
   int colorDepth = 32;
 };
 
+// How frames reach the screen; options, not offered by the launcher.
+struct PresentationChoice {
+  // Fullscreen switches the display to an exact 640 × 480 mode instead of
+  // scaling the picture to the desktop's mode.
+  bool modeSwitch = false;
+  bool vsync = true;
+  // Frames drawn into the offscreen target (and shown scaled), else straight
+  // into the window, which then has to stay 640 × 480. Mesa draws a few
+  // edge pixels of points and lines differently in the two (up to a few
+  // hundred of a frame's 307200 on the default timeline): q2capture draws
+  // into its hidden window to keep its frames what they always were.
+  bool offscreenTarget = true;
+};
+
 class GLWindow {
  public:
   // Without a choice the launcher (display/Launcher.h) asks the user first;
   // when it is cancelled quit is set and no display opens. With a choice
   // given the launcher is skipped and the choice taken as is.
-  GLWindow(const char* title, int screenshotsEnabled, const DisplayChoice* choice = nullptr);
+  GLWindow(const char* title, int screenshotsEnabled, const DisplayChoice* choice = nullptr,
+           const PresentationChoice& presentation = PresentationChoice());
   ~GLWindow();
   GLWindow(const GLWindow&) = delete;
   GLWindow& operator=(const GLWindow&) = delete;
@@ -31,8 +53,14 @@ class GLWindow {
   // Replaces the title bar's text.
   void SetTitle(const char* text);
   // Reads the picture the window shows on the screen now (width × height
-  // RGB, bottom row first); false where the window system cannot tell.
+  // RGB, bottom row first; a picture shown at another size is resampled to
+  // it); false where the window system cannot tell.
   bool ReadShownPicture(unsigned char* rgb);
+  // Where the picture is shown in the window now.
+  PictureRect ShownPictureRect();
+  // How frames reach the screen, for the line after the display line, e.g.
+  // "Presentation: fullscreen in the desktop's mode, scaled with the aspect kept, vsync adaptive".
+  std::string PresentationLine() const;
 
   // When set, PumpFrame appends the authoring keys pressed (P, R, Home,
   // Left, Right) to authoringKeys for the edit mode to take; otherwise they
@@ -48,6 +76,9 @@ class GLWindow {
   // What the launcher or the caller asked for, even where the switch to a
   // 640 × 480 mode was refused and the display stayed in a window.
   bool askedFullscreen = true;
+  PresentationChoice presentation;
+  // What the driver took: see SetPlatformVsync.
+  VsyncChoice vsync = VsyncChoice::Off;
   int screenshotsEnabled = 0;
   const char* title = nullptr;
   // Set with quit when no window or OpenGL context could be made.
@@ -62,7 +93,11 @@ class GLWindow {
 
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
+  OffscreenTarget target_;
 };
+
+// Names the choice as the presentation line says it: "adaptive", "on", "off".
+const char* VsyncName(VsyncChoice choice);
 
 // The state every effect may assume at start: viewport, matrices, depth
 // test, texturing, blend function, cull face, colours; clears the buffers.

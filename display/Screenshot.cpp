@@ -41,8 +41,9 @@ unsigned char* ReadDrawnFrame(GLWindow& window, unsigned char* buffer) {
   size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
   if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
   if (!buffer) return nullptr;
+  // The read buffer is the frame being drawn: the offscreen target's, or
+  // the window's back buffer where there is none.
   glFinish();
-  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, window.width, window.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
   return buffer;

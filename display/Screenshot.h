@@ -7,7 +7,8 @@
 
 class GLWindow;
 
-// Reads the window's back buffer as RGB rows, bottom row first, into the
+// Reads the frame drawn (the offscreen target, else the window's back
+// buffer; display/OffscreenTarget.h) as RGB rows, bottom row first, into the
 // given buffer of width × height × 3 bytes, or into a new malloc'ed one when
 // null is passed. Returns the buffer (null when none could be allocated).
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer);

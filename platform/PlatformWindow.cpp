@@ -56,7 +56,8 @@ PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, Pla
 
   auto* result = new PlatformWindow;
   result->window = SDL_CreateWindow(title, 0, 0, width, height,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
+                                        SDL_WINDOW_RESIZABLE);
   if (!result->window) {
     delete result;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -79,8 +80,22 @@ PlatformStatus CreatePlatformGLContext(PlatformWindow* window) {
   window->context = SDL_GL_CreateContext(window->window);
   if (!window->context) return PlatformStatus::RenderingContext;
   if (SDL_GL_MakeCurrent(window->window, window->context) != 0) return PlatformStatus::RenderingContext;
-  SDL_GL_SetSwapInterval(0);  // the playback loop paces itself
+  SDL_GL_SetSwapInterval(0);  // until SetPlatformVsync says otherwise
   return PlatformStatus::Ok;
+}
+
+VsyncChoice SetPlatformVsync(PlatformWindow* window, bool wanted) {
+  if (!window || !window->context) return VsyncChoice::Off;
+  if (wanted) {
+    if (SDL_GL_SetSwapInterval(-1) == 0) return VsyncChoice::Adaptive;
+    if (SDL_GL_SetSwapInterval(1) == 0) return VsyncChoice::On;
+  }
+  SDL_GL_SetSwapInterval(0);
+  return VsyncChoice::Off;
+}
+
+void GetPlatformDrawableSize(PlatformWindow* window, int* width, int* height) {
+  SDL_GL_GetDrawableSize(window->window, width, height);
 }
 
 void ReleasePlatformGLContext(PlatformWindow* window) {
@@ -127,6 +142,20 @@ bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int 
   if (!found) return false;  // refused: the window stays as it is
   if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0) return false;
   if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) == 0) window->fullscreen = true;
+  return window->fullscreen;
+}
+
+bool EnterPlatformDesktopFullscreen(PlatformWindow* window) {
+  // Without a window manager the fullscreen state changes nothing on X11:
+  // the window is laid over the whole display first, which also fills the
+  // screen there.
+  int display = SDL_GetWindowDisplayIndex(window->window);
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+    SDL_SetWindowPosition(window->window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window->window, bounds.w, bounds.h);
+  }
+  window->fullscreen = SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
   return window->fullscreen;
 }
 
@@ -204,11 +233,16 @@ void ClosePlatformWindow(PlatformWindow* window) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool ReadPlatformWindowPicture(PlatformWindow* window, int width, int height, unsigned char* rgb) {
+bool ReadPlatformWindowPicture(PlatformWindow* window, int x, int y, int width, int height, unsigned char* rgb) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window->window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(width),
+  // A rectangle beyond the window would be an X error, which ends the program.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) || x < 0 || y < 0 ||
+      x + width > attributes.width || y + height > attributes.height)
+    return false;
+  XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return false;
   // The masks say where each channel sits in a pixel value.
@@ -219,13 +253,13 @@ bool ReadPlatformWindowPicture(PlatformWindow* window, int width, int height, un
     unsigned long top = mask >> shift;
     return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / top);
   };
-  for (int y = 0; y < height; ++y) {
-    unsigned char* row = rgb + static_cast<size_t>(height - 1 - y) * width * 3;
-    for (int x = 0; x < width; ++x) {
-      unsigned long pixel = XGetPixel(image, x, y);
-      row[3 * x + 0] = channel(pixel, image->red_mask);
-      row[3 * x + 1] = channel(pixel, image->green_mask);
-      row[3 * x + 2] = channel(pixel, image->blue_mask);
+  for (int row = 0; row < height; ++row) {
+    unsigned char* out = rgb + static_cast<size_t>(height - 1 - row) * width * 3;
+    for (int column = 0; column < width; ++column) {
+      unsigned long pixel = XGetPixel(image, column, row);
+      out[3 * column + 0] = channel(pixel, image->red_mask);
+      out[3 * column + 1] = channel(pixel, image->green_mask);
+      out[3 * column + 2] = channel(pixel, image->blue_mask);
     }
   }
   XDestroyImage(image);

@@ -1,8 +1,9 @@
 #pragma once
 // The thin layer between the application window and the operating system:
-// one borderless window with an OpenGL context, its events, display-mode
-// switching, the cursor and message boxes. Built on SDL2; nothing above this
-// layer calls SDL for the window.
+// one borderless, resizable window with an OpenGL context, its events,
+// fullscreen (over the desktop's own mode, or an exact mode switch), the
+// swap interval, the cursor and message boxes. Built on SDL2; nothing above
+// this layer calls SDL for the window.
 
 struct PlatformWindow;
 
@@ -23,7 +24,7 @@ enum class PlatformStatus {
 // SDL's video drivers that draw nowhere a user could see ("offscreen", "dummy").
 bool IsInvisibleDriver(const char* driver);
 
-// Starts the video subsystem and creates the hidden window at (0, 0).
+// Starts the video subsystem and creates the hidden, resizable window at (0, 0).
 // On failure returns null and says why in *status.
 PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, PlatformStatus* status);
 
@@ -38,17 +39,35 @@ void SetPlatformWindowTitle(PlatformWindow* window, const char* title);
 void SetPlatformCursorVisible(bool visible);
 void SwapPlatformBuffers(PlatformWindow* window);
 
+// The size of the window's drawing area in pixels, as OpenGL sees it.
+void GetPlatformDrawableSize(PlatformWindow* window, int* width, int* height);
+
+// How buffer swaps wait for the screen's refresh.
+enum class VsyncChoice {
+  Adaptive,  // wait, but swap at once when a refresh was already missed
+  On,        // always wait for the refresh
+  Off,       // never wait
+};
+
+// With vsync wanted: adaptive, else on, else off, whichever the driver
+// takes first; without it, off. Returns what was set. Needs the context.
+VsyncChoice SetPlatformVsync(PlatformWindow* window, bool wanted);
+
 // Reads what the window shows on the screen now, as the display server has
-// it (not the OpenGL buffers): width × height pixels from the window's top
-// left, RGB rows bottom row first, as glReadPixels gives them. False when
-// the window system offers no such read (only X11 does here).
-bool ReadPlatformWindowPicture(PlatformWindow* window, int width, int height, unsigned char* rgb);
+// it (not the OpenGL buffers): width × height pixels from (x, y), counted
+// from the window's top left, RGB rows bottom row first, as glReadPixels
+// gives them. False when the window system offers no such read (only X11
+// does here).
+bool ReadPlatformWindowPicture(PlatformWindow* window, int x, int y, int width, int height, unsigned char* rgb);
 
 // Switches the display to width × height at the colour depth (0: any) and
 // makes the window cover it; a switch the display refuses leaves the window
-// as it is. Leaving restores the desktop mode and the window at (0, 0).
-// Entering tells whether the window is now full screen.
+// as it is. Leaving restores the desktop mode and the window at (0, 0)
+// with the given size. Entering tells whether the window is now full screen.
 bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth);
+// Makes the window cover the screen in the desktop's own mode, borderless,
+// without any mode switch. Tells whether it did.
+bool EnterPlatformDesktopFullscreen(PlatformWindow* window);
 void LeavePlatformFullscreen(PlatformWindow* window, int width, int height);
 
 // Takes the next pending event; false when none is waiting.

@@ -14,8 +14,8 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
   libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
 
 # The tests: make, GoogleTest and Google Benchmark, the compressors the
-# archive benchmark compares with, ffmpeg for captures, Xvfb and xdotool for
-# the windows, python3 for the layering check, and clang with its runtime
+# archive benchmark compares with, ffmpeg for captures, Xvfb, xdotool and xwd
+# (x11-apps, screen grabs) for the windows, python3 for the layering check, and clang with its runtime
 # (libclang-rt-dev, the one matching Debian's clang) for the fuzz targets;
 # without that runtime CMake says so and leaves them out.
 TEST_PACKAGES="make clang libclang-rt-dev python3 zlib1g-dev ffmpeg

@@ -118,6 +118,29 @@ TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
 
 }  // namespace
 
+// --mode-switch and --no-vsync change only how frames reach the screen;
+// by default the picture is scaled to the desktop's mode and vsync is asked for.
+TEST(CommandLineTest, ReadsThePresentationOptions) {
+  struct PresentationCase {
+    std::vector<const char*> args;
+    bool modeSwitch, vsync, launcher;
+  };
+  const PresentationCase cases[] = {
+      {{}, false, true, true},
+      {{"--mode-switch"}, true, true, true},
+      {{"--no-vsync", "--window"}, false, false, false},
+      {{"--no-launcher", "--mode-switch", "--no-vsync", "5000"}, true, false, false},
+  };
+  for (const PresentationCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error)) << error;
+    EXPECT_EQ(options.presentation.modeSwitch, c.modeSwitch);
+    EXPECT_EQ(options.presentation.vsync, c.vsync);
+    EXPECT_EQ(options.showLauncher, c.launcher);
+  }
+}
+
 namespace {
 
 // --screenshot-at takes the next argument as a time in milliseconds, as

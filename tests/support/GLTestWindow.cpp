@@ -19,7 +19,6 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
 Rgb ReadPixel(int x, int y) {
   unsigned char pixel[3] = {0, 0, 0};
   glFinish();
-  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, 479 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
   return Rgb{pixel[0], pixel[1], pixel[2]};

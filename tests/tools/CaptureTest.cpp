@@ -146,6 +146,13 @@ TEST(CaptureArgs, ReadsEachUse) {
   EXPECT_EQ(o.framesDir, "shots");
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.out, "v.mp4");
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 480);
+
+  const char* sized[] = {"--size", "1920x1080", "v.mp4"};
+  ASSERT_TRUE(ParseCaptureArgs(3, sized, &o, &error)) << error;
+  EXPECT_EQ(o.width, 1920);
+  EXPECT_EQ(o.height, 1080);
 
   const char* frameOnly[] = {"--frames", "shots"};
   ASSERT_TRUE(ParseCaptureArgs(2, frameOnly, &o, &error)) << error;
@@ -188,6 +195,10 @@ TEST(CaptureArgs, RefusesBadOnes) {
       {"--bench", "v.mp4"},
       {"--json", "b.json", "v.mp4"},       // --json belongs to --bench
       {"--seed", "-1", "v.mp4"},
+      {"--size", "1921x1080", "v.mp4"},    // odd: the video's colour planes are halved
+      {"--size", "1920", "v.mp4"},
+      {"--size", "8x8", "v.mp4"},
+      {"--size", "1920x1080x2", "v.mp4"},
   };
   for (const std::vector<const char*>& args : bad) {
     std::string joined;

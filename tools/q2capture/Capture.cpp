@@ -19,6 +19,7 @@
 #include "core/Effect.h"
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/PictureFit.h"
 #include "display/Screenshot.h"
 #include "music/AudioLibrary.h"
 #include "music/MusicPlayer.h"
@@ -60,16 +61,31 @@ std::string ScriptMusicFile() {
 std::unique_ptr<GLWindow> OpenCaptureWindow() {
   DisplayChoice windowed;
   windowed.fullscreen = 0;
+  // Frames are drawn as fast as they can be, with no refresh to wait for,
+  // into the hidden 640 x 480 window itself (see PresentationChoice).
+  PresentationChoice unpaced;
+  unpaced.vsync = false;
+  unpaced.offscreenTarget = false;
   bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!chosen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  auto window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed);
+  auto window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed, unpaced);
   if (window->quit && !chosen) {
     window.reset();
     unsetenv("SDL_VIDEODRIVER");
     std::fprintf(stderr, "q2capture: no offscreen OpenGL context; trying the display\n");
-    window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed);
+    window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed, unpaced);
   }
   return window;
+}
+
+// The frame as written: the drawn picture itself, or laid into the size
+// --size asks for (in *sized).
+const unsigned char* FrameToWrite(const GLWindow& window, const CaptureOptions& options,
+                                  const std::vector<unsigned char>& pixels, std::vector<unsigned char>* sized) {
+  if (options.width == window.width && options.height == window.height) return pixels.data();
+  sized->resize(static_cast<size_t>(options.width) * options.height * 3);
+  PlacePicture(pixels.data(), window.width, window.height, sized->data(), options.width, options.height);
+  return sized->data();
 }
 
 // One frame as the demo draws it: the previous frame is presented, then the
@@ -99,7 +115,9 @@ int CaptureOneFrame(GLWindow& window, const CaptureOptions& options) {
   progress.Frame(before);
   std::vector<unsigned char> pixels(static_cast<size_t>(window.width) * window.height * 3);
   ReadBackFrame(window, pixels.data());
-  if (!WritePngFile(options.out.c_str(), pixels.data(), window.width, window.height)) return 1;
+  std::vector<unsigned char> sized;
+  const unsigned char* frame = FrameToWrite(window, options, pixels, &sized);
+  if (!WritePngFile(options.out.c_str(), frame, options.width, options.height)) return 1;
   std::fprintf(stderr, "q2capture: wrote %s (the frame at %" PRId64 " ms)\n", options.out.c_str(), options.frameMs);
   return 0;
 }
@@ -116,8 +134,8 @@ int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frame
   VideoPipe pipe;
   if (video) {
     VideoFormat format;
-    format.width = window.width;
-    format.height = window.height;
+    format.width = options.width;
+    format.height = options.height;
     format.fps = options.fps;
     format.fromMs = options.fromMs;
     format.frames = frames;
@@ -125,6 +143,7 @@ int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frame
   }
 
   std::vector<unsigned char> pixels(static_cast<size_t>(window.width) * window.height * 3);
+  std::vector<unsigned char> sized;
   Progress progress(frames, "capturing");
   int64_t heardFrom = -1;
   for (int64_t n = 0; n < frames; ++n) {
@@ -132,11 +151,12 @@ int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frame
     if (!DrawFrame(window, t, maxLayer)) return 1;
     if (heardFrom < 0 && CurrentMusicChannel && CurrentMusicChannel->state == 0) heardFrom = t;
     ReadBackFrame(window, pixels.data());
+    const unsigned char* frame = FrameToWrite(window, options, pixels, &sized);
     if (!options.framesDir.empty()) {
       std::string path = CaptureFramePath(options.framesDir, n);
-      if (!WritePngFile(path.c_str(), pixels.data(), window.width, window.height)) return 1;
+      if (!WritePngFile(path.c_str(), frame, options.width, options.height)) return 1;
     }
-    if (video && !pipe.Write(pixels.data())) {
+    if (video && !pipe.Write(frame)) {
       pipe.Finish();
       return 1;
     }

@@ -10,8 +10,8 @@ namespace {
 constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
 
 const char kUsage[] =
-    "usage: q2capture [--fps N] [--from MS] [--to MS] [--frames DIR] [OUT.mp4]\n"
-    "       q2capture [--fps N] [--from MS] --frame MS OUT.png\n"
+    "usage: q2capture [--fps N] [--from MS] [--to MS] [--size WxH] [--frames DIR] [OUT.mp4]\n"
+    "       q2capture [--fps N] [--from MS] [--size WxH] --frame MS OUT.png\n"
     "       q2capture --bench [--fps N] [--from MS] [--to MS] [--json FILE] [--chart FILE]\n"
     "\n"
     "Run in a demo folder (one holding data/script.txt or okra_rulez.rar, and\n"
@@ -39,6 +39,10 @@ const char kUsage[] =
     "  --from MS      first frame's time in milliseconds (default 0); the music is\n"
     "                 heard from there, as with the demo's start offset\n"
     "  --to MS        up to this time, excluded (default: the end of the last event)\n"
+    "  --size WxH     the size of the frames written (default 640x480; even\n"
+    "                 numbers from 16x16 to 7680x4320): the 640 x 480 picture\n"
+    "                 resampled to fit with its aspect kept, centred between\n"
+    "                 black bars (1920x1080: the picture 1440 x 1080 at x = 240)\n"
     "  --seed N       the calendar time, in seconds since 1970, that the effects\n"
     "                 see (default 1000000000), so that runs draw the same frames\n"
     "  --help         this text\n"
@@ -66,6 +70,19 @@ bool ParseNumber(const char* text, int64_t* value) {
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
   return false;
+}
+
+// "WIDTHxHEIGHT": even, since the video's colour planes are halved, and
+// within what a video may hold.
+bool ParseFrameSize(const std::string& text, int* width, int* height) {
+  size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  int64_t w = 0, h = 0;
+  if (!ParseNumber(text.substr(0, x).c_str(), &w) || !ParseNumber(text.substr(x + 1).c_str(), &h)) return false;
+  if (w < 16 || h < 16 || w > 7680 || h > 4320 || w % 2 != 0 || h % 2 != 0) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
 }
 
 }  // namespace
@@ -123,6 +140,10 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     } else if (arg == "--seed") {
       if (!takeNumber(&number, 0, UINT32_MAX, "between 0 and 4294967295")) return false;
       options->seed = static_cast<unsigned>(number);
+    } else if (arg == "--size") {
+      if (!takeValue()) return false;
+      if (!ParseFrameSize(value, &options->width, &options->height))
+        return Fail(error, "--size: \"" + value + "\" is not WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320");
     } else if (arg == "--frames") {
       if (!takeText(&options->framesDir)) return false;
     } else if (arg == "--json") {

@@ -22,6 +22,10 @@ struct CaptureOptions {
   int64_t toMs = -1;  // -1: the end of the last event
   int64_t frameMs = -1;  // --frame: the one frame written
   unsigned seed = kDefaultCaptureSeed;
+  // --size: the written frames' size; the 640 × 480 picture is resampled
+  // into it with its aspect kept, centred between black bars.
+  int width = 640;
+  int height = 480;
   std::string out;        // the video, or the PNG file of --frame
   std::string framesDir;  // --frames: where the PNG frames go; empty: none
   std::string jsonPath;   // --bench --json

@@ -1,0 +1,96 @@
+#!/bin/sh
+# The picture fills any screen with its 4:3 aspect kept. On a 1920 x 1080
+# screen of its own (an Xvfb started here) the demo plays fullscreen and the
+# screen, grabbed with xwd, shows the picture over the centred 1440 x 1080
+# area with black bars left and right; then in a window that is resized to
+# 1000 x 500, the picture follows to its new place (667 x 500 from x = 166).
+# --mode-switch on this screen, which has no 640 x 480 mode, stays in a window
+# and says so on the presentation line.
+# The timeline starts at 31 s, where a light grey fill covers the whole
+# picture, so its every edge is bright. Each check waits for the screen to
+# show the state (a grab every few tenths of a second), up to a deadline far
+# beyond any real run.
+#   screen_fit_window.sh BIN_DIR SOURCE_DIR
+set -e
+if [ -z "$Q2_FIT_SCREEN" ]; then
+  Q2_FIT_SCREEN=1 exec sh "$(dirname "$0")/../support/with_own_display.sh" -screen 1920x1080x24 sh "$0" "$@"
+fi
+bin="$1"; source="$2"
+dir="$(mktemp -d)"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
+"$bin/q2content" --script "$source/content/script.txt" "$dir/demo" > /dev/null
+cd "$dir/demo"
+export SDL_AUDIODRIVER=dummy
+
+# Waits until the grabbed screen is lit at every BRIGHT point and black
+# at every BLACK point ("x,y x,y ..."), else fails after the deadline.
+wait_for_screen() {
+  what="$1"; bright="$2"; black="$3"
+  python3 - "$dir" "$bright" "$black" "$what" << 'PY'
+import subprocess, sys, time
+folder, bright, black, what = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
+width = 1920
+def points(text): return [tuple(int(v) for v in p.split(",")) for p in text]
+bright, black = points(bright), points(black)
+deadline = time.monotonic() + 240
+grabs = 0
+while True:
+    grabs += 1
+    subprocess.run(["xwd", "-root", "-silent", "-out", folder + "/screen.xwd"], check=True)
+    pixels = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", folder + "/screen.xwd",
+                             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
+    def at(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+    lit = [p for p in bright if max(at(*p)) < 100]
+    dark = [p for p in black if max(at(*p)) > 0]
+    if not lit and not dark:
+        print("screen shows", what, "(grab %d)" % grabs)
+        sys.exit(0)
+    if time.monotonic() > deadline:
+        print("FAIL: the screen never showed", what)
+        print("  not bright:", [(p, at(*p)) for p in lit])
+        print("  not black:", [(p, at(*p)) for p in dark])
+        sys.exit(1)
+    time.sleep(0.3)
+PY
+}
+
+# Waits for a line on the demo's standard output.
+wait_for_line() {
+  for _ in $(seq 2400); do
+    grep -q "$1" "$dir/out.txt" && return 0
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  echo "FAIL: no line \"$1\""; cat "$dir/out.txt"; exit 1
+}
+
+# Fullscreen: the picture over x = 240..1679 and the whole height.
+"$bin/quillotrope2" --no-launcher 31000 > "$dir/out.txt" 2>&1 &
+pid=$!
+wait_for_line "^Presentation: fullscreen in the desktop's mode, scaled with the aspect kept, vsync "
+wait_for_screen "the picture centred over 1440 x 1080 between black bars" \
+  "240,0 240,540 240,1079 960,0 960,1079 1679,0 1679,540 1679,1079" \
+  "0,0 0,540 239,0 239,540 239,1079 1680,0 1680,540 1680,1079 1919,540 1919,1079"
+kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
+
+# The old exact switch, asked for, finds no 640 x 480 mode on this screen
+# and says so; vsync is off as asked.
+"$bin/quillotrope2" --no-launcher --mode-switch --no-vsync 31000 > "$dir/out.txt" 2>&1 &
+pid=$!
+wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off$"
+grep -q "^Display fullscreen, 32 bits$" "$dir/out.txt" || { echo "FAIL: the display line changed"; exit 1; }
+kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
+
+# A window resized: 1000 x 500 at the top left gives the picture x = 166..832.
+"$bin/quillotrope2" --window 31000 > "$dir/out.txt" 2>&1 &
+pid=$!
+wait_for_line "^Presentation: in a window, scaled with the aspect kept, vsync "
+wait_for_screen "the picture in the 640 x 480 window" "0,0 639,0 0,479 639,479" "640,0 0,480 700,240"
+window=$(xdotool search --name "^Quillotrope 2$" | head -n 1)
+xdotool windowsize "$window" 1000 500
+wait_for_screen "the picture following the window to 1000 x 500" \
+  "166,0 166,499 500,250 832,0 832,499" "165,0 165,499 833,0 833,499 999,250"
+echo "the picture fits the screen and follows the window"
