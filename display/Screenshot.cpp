@@ -35,9 +35,7 @@ std::string ReserveName(const char* title) {
 
 }  // namespace
 
-namespace {
-
-unsigned char* ReadDrawnFrame(GLWindow& window, unsigned char* buffer) {
+unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
   size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
   if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
   if (!buffer) return nullptr;
@@ -48,6 +46,8 @@ unsigned char* ReadDrawnFrame(GLWindow& window, unsigned char* buffer) {
   glReadPixels(0, 0, window.width, window.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
   return buffer;
 }
+
+namespace {
 
 // The window's picture as the screen shows it; where the window system
 // cannot tell, the frame drawn last, said once.
@@ -60,16 +60,14 @@ unsigned char* ReadShownFrame(GLWindow& window) {
     std::fprintf(stderr, "screenshot: the window's picture cannot be read here; the frame drawn last is written\n");
     fallbackSaid = true;
   }
-  return ReadDrawnFrame(window, buffer);
+  return ReadBackFrame(window, buffer);
 }
 
 }  // namespace
 
-unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) { return ReadDrawnFrame(window, buffer); }
-
 std::string TakeScreenshot(GLWindow& window, ShotSource source) {
   unsigned char* buffer =
-      source == ShotSource::ShownFrame ? ReadShownFrame(window) : ReadDrawnFrame(window, nullptr);
+      source == ShotSource::ShownFrame ? ReadShownFrame(window) : ReadBackFrame(window, nullptr);
   if (!buffer) return std::string();
   std::string name = ReserveName(window.title);
   if (!name.empty()) {
