@@ -1,4 +1,5 @@
 #include "music/AudioDecoder.h"
+#include "platform/Memory.h"
 #include "platform/Numbers.h"
 #include "resources/DataFileCache.h"
 
@@ -105,8 +106,10 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
       // The file's channels mapped straight onto the output's as they are read.
       std::vector<float>& samples = out->samples;
       samples.clear();
-      if (info.frames > 0)
+      if (info.frames > 0) {
         samples.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames) * channels));
+        AdviseLargePages(samples.data(), samples.capacity() * sizeof(float));
+      }
       std::vector<float> chunk(static_cast<size_t>(4096) * info.channels);
       int64_t frames = 0;
       while (frames < maxFrames) {

@@ -56,7 +56,11 @@ bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& 
     components = channels + 1;
     format = channels == 1 ? GL_LUMINANCE_ALPHA : GL_RGBA;
   }
-  std::vector<unsigned char> texels(static_cast<size_t>(tile.w) * tile.h * components);
+  // One buffer for every tile uploaded, grown to the largest: a fresh one
+  // per tile cost a zero fill and a page fault per page each time.
+  static std::vector<unsigned char> texels;
+  size_t bytes = static_cast<size_t>(tile.w) * tile.h * components;
+  if (texels.size() < bytes) texels.resize(bytes);
   unsigned char* out = texels.data();
   for (int y = tile.y; y < tile.y + tile.h; ++y) {
     for (int x = tile.x; x < tile.x + tile.w; ++x) {

@@ -20,29 +20,23 @@ cd "$dir/demo"
 # each (0..255). The distance is the mean absolute difference per channel
 # of their 40 x 40 block averages: film grain, noise and a stripe that
 # jumped elsewhere average out, a wrong or missing picture does not.
+# ffmpeg's area scaler takes the block averages (16 x 12 blocks, in RGB).
+blocks() {
+  ffmpeg -nostdin -loglevel error -i "$1" -vf format=rgb24,scale=16:12:flags=area \
+         -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1
+}
 compare() {
-  ffmpeg -nostdin -loglevel error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$dir/live.rgb"
-  ffmpeg -nostdin -loglevel error -y -i "$2" -f rawvideo -pix_fmt rgb24 "$dir/capture.rgb"
-  python3 - "$dir/live.rgb" "$dir/capture.rgb" << 'PY'
-import sys
-width, height, block = 640, 480, 40
-def blocks(path):
-    data = open(path, 'rb').read()
-    assert len(data) == width * height * 3, (path, len(data))
-    sums = [0] * ((width // block) * (height // block) * 3)
-    for y in range(height):
-        row = data[y * width * 3:(y + 1) * width * 3]
-        base = (y // block) * (width // block) * 3
-        for x in range(0, width * 3, 3):
-            index = base + (x // 3 // block) * 3
-            sums[index] += row[x]
-            sums[index + 1] += row[x + 1]
-            sums[index + 2] += row[x + 2]
-    return [s / (block * block) for s in sums]
-live, capture = blocks(sys.argv[1]), blocks(sys.argv[2])
-distance = sum(abs(a - b) for a, b in zip(live, capture)) / len(live)
-print("%.1f %.1f %.1f" % (distance, sum(live) / len(live), sum(capture) / len(capture)))
-PY
+  { blocks "$1"; echo next; blocks "$2"; } | awk '
+    $1 == "next" { second = 1; next }
+    { for (i = 1; i <= NF; i++) if (second) capture[m++] = $i; else live[n++] = $i }
+    END {
+      if (n != 576 || m != 576) { print "999 0 0"; exit }
+      for (i = 0; i < n; i++) {
+        d = live[i] - capture[i]; distance += d < 0 ? -d : d
+        a += live[i]; b += capture[i]
+      }
+      printf "%.1f %.1f %.1f\n", distance / n, a / n, b / n
+    }'
 }
 
 # Loose bounds: the mean difference a frame may have, and the share of the
