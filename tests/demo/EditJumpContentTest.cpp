@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,7 @@ namespace {
 class EditJumpContentTest : public GLTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    std::string command = std::string(Q2CONTENT_BIN) + " --script " Q2_SOURCE_DIR "/content/script.txt --loose " +
-                          dir.path() + " > q2content.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::filesystem::copy(Q2_DEFAULT_CONTENT "/loose", dir.path(), std::filesystem::copy_options::recursive);
     // As in captures: the music heard at each frame's time, the date fixed.
     AudioLibrary::UseManualClock(true);
     FixCalendarTime(kEditCalendarTime);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,9 +158,8 @@ TEST_F(ScriptCheckTest, PrintsLinesAsCompilersDoAndExitsOneOnAnError) {
 // program itself with no display and no sound device to be had.
 TEST(ScriptCheckProgram, DefaultContentChecksClean) {
   TempDir dir;
-  std::string make = std::string(Q2CONTENT_BIN) + " --script " Q2_SOURCE_DIR "/content/script.txt ";
-  ASSERT_EQ(std::system((make + "release > q2content.log 2>&1").c_str()), 0);
-  ASSERT_EQ(std::system((make + "--loose loose >> q2content.log 2>&1").c_str()), 0);
+  for (const char* folder : {"release", "loose"})
+    std::filesystem::copy(std::string(Q2_DEFAULT_CONTENT "/") + folder, folder, std::filesystem::copy_options::recursive);
   for (const char* folder : {"release", "loose"}) {
     std::string command = std::string("env -u DISPLAY SDL_AUDIODRIVER=none ") + Q2_DEMO_BIN + " --check " + folder +
                           " > check.txt 2>&1";

@@ -13,8 +13,8 @@
 # With Q2_SANITIZED=1 (the sanitizer build) any sanitizer report fails the
 # run too, and address space is not limited: the sanitizers reserve
 # terabytes of it up front.
-#   fault_matrix.sh BIN_DIR SOURCE_DIR
-bin="$1"; source="$2"
+#   fault_matrix.sh BIN_DIR CONTENT_DIR
+bin="$1"; content="$2"
 limit=60                       # seconds a run may take
 memory=$((2 * 1024 * 1024))    # kB of address space a run may take (ulimit -v)
 reported=99                    # the exit status of a sanitizer report
@@ -25,7 +25,7 @@ if [ "${Q2_SANITIZED:-0}" = 1 ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$bin/q2content" --script "$source/content/script.txt" --loose "$work/pristine" > /dev/null || exit 1
+cp -r "$content/loose" "$work/pristine" || exit 1
 
 tried=0; held=0; unnamed=""
 fail() { echo "FAILED: $*"; }

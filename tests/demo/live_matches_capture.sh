@@ -7,13 +7,13 @@
 # pictures are compared: loosely, since the live loop's frames fall at other
 # times (effects that carry on from frame to frame differ a little), but a
 # live frame must never be black, or far off, where the capture has a picture.
-#   live_matches_capture.sh BIN_DIR SOURCE_DIR
+#   live_matches_capture.sh BIN_DIR CONTENT_DIR
 set -e
-bin="$1"; source="$2"
+bin="$1"; content="$2"
 [ -n "$DISPLAY" ] || { echo "no DISPLAY: run under Xvfb"; exit 1; }
 dir="$(mktemp -d)"
 trap 'kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
-"$bin/q2content" --script "$source/content/script.txt" "$dir/demo" > /dev/null
+cp -r "$content/release" "$dir/demo"
 cd "$dir/demo"
 
 # How far apart two pictures of 640 x 480 are, and the mean brightness of

@@ -3,12 +3,12 @@
 # music.ogg, no data/ folder), played from START ms (120000 unless given) to
 # its end without the launcher. The demo must recognise every command of the
 # timeline, meet all sixteen effects, and end by itself with status 0.
-#   play_default_content.sh BIN_DIR SOURCE_DIR [START]
+#   play_default_content.sh BIN_DIR CONTENT_DIR [START]
 set -e
-bin="$1"; source="$2"; start="${3:-120000}"
+bin="$1"; content="$2"; start="${3:-120000}"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$bin/q2content" --script "$source/content/script.txt" "$dir"
+cp -r "$content/release/." "$dir"
 test -f "$dir/okra_rulez.rar" && test -f "$dir/music.ogg" && test ! -e "$dir/data"
 cd "$dir"
 # A loaded X server now and then refuses a connection: try the window again.
@@ -18,7 +18,7 @@ for attempt in 1 2 3; do
   grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
   sleep 1
 done
-commands=$(grep -c "^@" "$source/content/script.txt")
+commands=$(grep -c "^@" "$content/loose/data/script.txt")
 recognised=$(grep -c "^Effet " effects.txt)
 if [ "$commands" -ne "$recognised" ]; then
   echo "only $recognised of $commands commands recognised:"; cat effects.txt; exit 1

@@ -10,16 +10,16 @@
 # picture, so its every edge is bright. Each check waits for the screen to
 # show the state (a grab every few tenths of a second), up to a deadline far
 # beyond any real run.
-#   screen_fit_window.sh BIN_DIR SOURCE_DIR
+#   screen_fit_window.sh BIN_DIR CONTENT_DIR
 set -e
 if [ -z "$Q2_FIT_SCREEN" ]; then
   Q2_FIT_SCREEN=1 exec sh "$(dirname "$0")/../support/with_own_display.sh" -screen 1920x1080x24 sh "$0" "$@"
 fi
-bin="$1"; source="$2"
+bin="$1"; content="$2"
 dir="$(mktemp -d)"
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
-"$bin/q2content" --script "$source/content/script.txt" "$dir/demo" > /dev/null
+cp -r "$content/release" "$dir/demo"
 cd "$dir/demo"
 export SDL_AUDIODRIVER=dummy
 

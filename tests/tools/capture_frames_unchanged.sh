@@ -5,12 +5,12 @@
 # or more for each of the sixteen effects, are compared by the SHA-256 of
 # their raw RGB pixels. A change of any pixel fails; when a drawing change
 # is meant, take the new hashes from this script's failure output.
-#   capture_frames_unchanged.sh BIN_DIR SOURCE_DIR
+#   capture_frames_unchanged.sh BIN_DIR CONTENT_DIR
 set -e
-bin="$1"; source="$2"
+bin="$1"; content="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-"$bin/q2content" --script "$source/content/script.txt" "$dir/demo" > /dev/null
+cp -r "$content/release" "$dir/demo"
 cd "$dir/demo"
 SDL_AUDIODRIVER=dummy "$bin/q2capture" --fps 1 --frames "$dir/frames" 2> "$dir/capture.log" ||
   { cat "$dir/capture.log"; exit 1; }
