@@ -5,14 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/PictureFit.h"
+#include "display/RenderScale.h"
+
 namespace {
 
 constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
 
 const char kUsage[] =
-    "usage: q2capture [--fps N] [--from MS] [--to MS] [--size WxH] [--frames DIR] [OUT.mp4]\n"
-    "       q2capture [--fps N] [--from MS] [--size WxH] --frame MS OUT.png\n"
-    "       q2capture --bench [--fps N] [--from MS] [--to MS] [--json FILE] [--chart FILE]\n"
+    "usage: q2capture [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH] [--frames DIR] [OUT.mp4]\n"
+    "       q2capture [--fps N] [--from MS] [--scale N] [--size WxH] --frame MS OUT.png\n"
+    "       q2capture --bench [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH]\n"
+    "                 [--json FILE] [--chart FILE]\n"
     "\n"
     "Run in a demo folder (one holding data/script.txt or okra_rulez.rar, and\n"
     "the music file the script names). The timeline is drawn exactly as the\n"
@@ -39,10 +43,15 @@ const char kUsage[] =
     "  --from MS      first frame's time in milliseconds (default 0); the music is\n"
     "                 heard from there, as with the demo's start offset\n"
     "  --to MS        up to this time, excluded (default: the end of the last event)\n"
-    "  --size WxH     the size of the frames written (default 640x480; even\n"
-    "                 numbers from 16x16 to 7680x4320): the 640 x 480 picture\n"
-    "                 resampled to fit with its aspect kept, centred between\n"
-    "                 black bars (1920x1080: the picture 1440 x 1080 at x = 240)\n"
+    "  --scale N      draw the frames N times 640 x 480 (N from 1 to 4, default 1):\n"
+    "                 lines and edges sharp at the larger size; the frames are\n"
+    "                 written at that size unless --size says otherwise\n"
+    "  --size WxH     the size of the frames written (default: the drawn size;\n"
+    "                 even numbers from 16x16 to 7680x4320): the picture drawn\n"
+    "                 at the whole scale nearest to filling the height (unless\n"
+    "                 --scale says), then resampled to fit with its aspect kept,\n"
+    "                 centred between black bars (1920x1080: drawn at scale 2,\n"
+    "                 1280 x 960, written 1440 x 1080 at x = 240)\n"
     "  --seed N       the calendar time, in seconds since 1970, that the effects\n"
     "                 see (default 1000000000), so that runs draw the same frames\n"
     "  --help         this text\n"
@@ -91,7 +100,7 @@ const char* CaptureUsage() { return kUsage; }
 
 bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
   *options = CaptureOptions();
-  bool haveOut = false, toGiven = false, frameGiven = false;
+  bool haveOut = false, toGiven = false, frameGiven = false, scaleGiven = false, sizeGiven = false;
   int64_t frameMs = 0;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
@@ -140,10 +149,15 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     } else if (arg == "--seed") {
       if (!takeNumber(&number, 0, UINT32_MAX, "between 0 and 4294967295")) return false;
       options->seed = static_cast<unsigned>(number);
+    } else if (arg == "--scale") {
+      if (!takeNumber(&number, kMinRenderScale, kMaxRenderScale, "between 1 and 4")) return false;
+      options->scale = static_cast<int>(number);
+      scaleGiven = true;
     } else if (arg == "--size") {
       if (!takeValue()) return false;
       if (!ParseFrameSize(value, &options->width, &options->height))
         return Fail(error, "--size: \"" + value + "\" is not WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320");
+      sizeGiven = true;
     } else if (arg == "--frames") {
       if (!takeText(&options->framesDir)) return false;
     } else if (arg == "--json") {
@@ -160,6 +174,12 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     }
   }
   if (options->help) return true;
+
+  if (sizeGiven && !scaleGiven) options->scale = ScaleForHeight(FitPicture(options->width, options->height).height);
+  if (!sizeGiven) {
+    options->width = 640 * options->scale;
+    options->height = 480 * options->scale;
+  }
 
   bool bench = options->mode == CaptureMode::kBench;
   if (!bench && (!options->jsonPath.empty() || !options->chartPath.empty()))

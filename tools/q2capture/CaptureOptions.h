@@ -22,8 +22,12 @@ struct CaptureOptions {
   int64_t toMs = -1;  // -1: the end of the last event
   int64_t frameMs = -1;  // --frame: the one frame written
   unsigned seed = kDefaultCaptureSeed;
-  // --size: the written frames' size; the 640 × 480 picture is resampled
-  // into it with its aspect kept, centred between black bars.
+  // --scale: the frames are drawn scale × 640 by scale × 480
+  // (display/RenderScale.h); with --size alone, the whole scale nearest to
+  // the one that fills the size's height.
+  int scale = 1;
+  // The written frames' size: the drawn size, or --size, into which the
+  // drawn frame is resampled with its aspect kept, centred between black bars.
   int width = 640;
   int height = 480;
   std::string out;        // the video, or the PNG file of --frame
