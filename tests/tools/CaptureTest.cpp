@@ -206,6 +206,18 @@ TEST(CaptureArgs, ScaleAndSizeGoTogether) {
   }
 }
 
+// --times draws just the frames at the times listed.
+TEST(CaptureArgs, TimesListTheFramesDrawn) {
+  CaptureOptions o;
+  std::string error;
+  const char* args[] = {"--times", "2000,8000,127000", "--frames", "d"};
+  ASSERT_TRUE(ParseCaptureArgs(4, args, &o, &error)) << error;
+  EXPECT_EQ(CaptureFrameCount(o, 130000), 3);
+  EXPECT_EQ(CaptureFrameCount(o, 8000), 1);
+  EXPECT_EQ(CaptureFrameTime(o, 1), 8000);
+  EXPECT_EQ(CaptureFrameTime(o, 2), 127000);
+}
+
 TEST(CaptureArgs, RefusesBadOnes) {
   CaptureOptions options;
   std::string error;
@@ -234,6 +246,10 @@ TEST(CaptureArgs, RefusesBadOnes) {
       {"--scale", "0", "v.mp4"},
       {"--scale", "5", "v.mp4"},
       {"--scale", "auto", "v.mp4"},        // auto is for the live window
+      {"--times", "3000,2000", "--frames", "d"},   // not ascending
+      {"--times", "2000,,3000", "--frames", "d"},
+      {"--times", "2000", "v.mp4"},        // no video of scattered frames
+      {"--times", "2000", "--from", "2500", "--frames", "d"},
   };
   for (const std::vector<const char*>& args : bad) {
     std::string joined;

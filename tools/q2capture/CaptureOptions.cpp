@@ -1,5 +1,6 @@
 #include "CaptureOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -14,6 +15,7 @@ constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
 
 const char kUsage[] =
     "usage: q2capture [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH] [--frames DIR] [OUT.mp4]\n"
+    "       q2capture [--from MS] [--scale N] [--size WxH] --times MS,MS,... --frames DIR\n"
     "       q2capture [--fps N] [--from MS] [--scale N] [--size WxH] --frame MS OUT.png\n"
     "       q2capture --bench [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH]\n"
     "                 [--json FILE] [--chart FILE]\n"
@@ -43,6 +45,10 @@ const char kUsage[] =
     "  --from MS      first frame's time in milliseconds (default 0); the music is\n"
     "                 heard from there, as with the demo's start offset\n"
     "  --to MS        up to this time, excluded (default: the end of the last event)\n"
+    "  --times MS,MS,...\n"
+    "                 with --frames: only the frames at these times (ascending),\n"
+    "                 drawn one after the other, none between (so the effects that\n"
+    "                 carry on from the frames before may differ from a full capture)\n"
     "  --scale N      draw the frames N times 640 x 480 (N from 1 to 4, default 1):\n"
     "                 lines and edges sharp at the larger size; the frames are\n"
     "                 written at that size unless --size says otherwise\n"
@@ -79,6 +85,21 @@ bool ParseNumber(const char* text, int64_t* value) {
 bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
   return false;
+}
+
+// "MS,MS,...": whole times, ascending.
+bool ParseTimes(const std::string& text, std::vector<int64_t>* times) {
+  times->clear();
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    int64_t t = 0;
+    if (!ParseNumber(text.substr(start, comma - start).c_str(), &t) || t < 0 || t > INT32_MAX) return false;
+    if (!times->empty() && t <= times->back()) return false;
+    times->push_back(t);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 // "WIDTHxHEIGHT": even, since the video's colour planes are halved, and
@@ -158,6 +179,10 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
       if (!ParseFrameSize(value, &options->width, &options->height))
         return Fail(error, "--size: \"" + value + "\" is not WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320");
       sizeGiven = true;
+    } else if (arg == "--times") {
+      if (!takeValue()) return false;
+      if (!ParseTimes(value, &options->times))
+        return Fail(error, "--times: \"" + value + "\" is not ascending milliseconds, MS,MS,...");
     } else if (arg == "--frames") {
       if (!takeText(&options->framesDir)) return false;
     } else if (arg == "--json") {
@@ -193,6 +218,10 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     options->frameMs = frameMs;
     return true;
   }
+  if (!options->times.empty()) {
+    if (bench || haveOut || options->framesDir.empty()) return Fail(error, "--times goes with --frames DIR alone");
+    if (options->times.front() < options->fromMs) return Fail(error, "--times must not come before --from");
+  }
   if (bench && (haveOut || !options->framesDir.empty()))
     return Fail(error, "--bench writes no video or frames (--json FILE and --chart FILE write its results)");
   if (!bench && !haveOut && options->framesDir.empty())
@@ -202,10 +231,13 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
 }
 
 int64_t CaptureFrameTime(const CaptureOptions& options, int64_t n) {
+  if (!options.times.empty()) return options.times[static_cast<size_t>(n)];
   return options.fromMs + n * 1000 / options.fps;
 }
 
 int64_t CaptureFrameCount(const CaptureOptions& options, int64_t toMs) {
+  if (!options.times.empty())
+    return std::lower_bound(options.times.begin(), options.times.end(), toMs) - options.times.begin();
   if (toMs <= options.fromMs) return 0;
   // The first n with from + floor(n * 1000 / fps) >= to is ceil((to - from) * fps / 1000).
   return ((toMs - options.fromMs) * options.fps + 999) / 1000;

@@ -3,6 +3,7 @@
 // exact frame, or the frame-time benchmark) and over which frames.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class CaptureMode {
   kCapture,      // a video (OUT.mp4) and/or lossless frames (--frames DIR)
@@ -30,6 +31,9 @@ struct CaptureOptions {
   // drawn frame is resampled with its aspect kept, centred between black bars.
   int width = 640;
   int height = 480;
+  // --times: only the frames at these times (ascending, from --from on)
+  // are drawn and written, one after the other; empty: every frame at fps.
+  std::vector<int64_t> times;
   std::string out;        // the video, or the PNG file of --frame
   std::string framesDir;  // --frames: where the PNG frames go; empty: none
   std::string jsonPath;   // --bench --json
@@ -42,10 +46,10 @@ struct CaptureOptions {
 bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
 
 // The timeline time of frame n: from + n × 1000 / fps, rounded down, so the
-// times never drift however long the capture.
+// times never drift however long the capture; with --times, the nth time.
 int64_t CaptureFrameTime(const CaptureOptions& options, int64_t n);
 
-// The number of frames whose time lies in [from, to).
+// The number of frames whose time lies in [from, to) (of --times when given).
 int64_t CaptureFrameCount(const CaptureOptions& options, int64_t toMs);
 
 // "DIR/frame00042.png".
