@@ -13,8 +13,8 @@
 // scale N, where a pixel straddles two noise texels half the time: frames
 // under the grain differ much more, everywhere, by design of the grain.
 // Measured on the default content (Mesa llvmpipe), the worst frame:
-//   without grain: mean 3.14, 99th percentile 62 (scale 2, the tunnel)
-//   under grain:   mean 13.70, 99th percentile 89 (scale 2)
+//   without grain: mean 3.01, 99th percentile 62 (scale 2, the tunnel)
+//   under grain:   mean 13.57, 99th percentile 89 (scale 2)
 // Line widths left unscaled raise the tunnel's 99th percentile to 83
 // (scale 2) and 101 (scale 3), the two-camera scene's from 20 to 35-42; a
 // viewport left unscaled gives the scenes means of 38 to 97.
