@@ -74,11 +74,17 @@ void GLWindow::ChooseScaleAndTarget() {
   GetPlatformDrawableSize(platform_, &drawableWidth, &drawableHeight);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   ScaleChoice choice = ChooseRenderScale(presentation.scale, drawableWidth, drawableHeight, renderer);
-  // Without framebuffer objects the frames are drawn into the window
-  // itself, at its own size.
+  // A target too large for the driver falls back to scale 1; without
+  // framebuffer objects the frames are drawn into the window itself, at
+  // its own size.
   bool targetMade = presentation.offscreenTarget &&
                     target_.Create(width * choice.scale, height * choice.scale);
-  if (!targetMade && choice.scale > 1) choice = ScaleChoice{1, "scale 1 (no offscreen target)"};
+  if (!targetMade && choice.scale > 1) {
+    choice.reason = "scale 1 (no offscreen target of " + std::to_string(width * choice.scale) + " x " +
+                    std::to_string(height * choice.scale) + ")";
+    choice.scale = 1;
+    targetMade = presentation.offscreenTarget && target_.Create(width, height);
+  }
   scale = choice.scale;
   scaleReason = choice.reason;
   SetRenderScale(scale);
