@@ -13,6 +13,7 @@
 
 const char kDemoUsage[] =
     "usage: quillotrope2 [--no-launcher] [--window] [--loop] [--mode-switch] [--no-vsync]\n"
+    "                    [--scale N|auto] [--screenshot-scale native|picture]\n"
     "                    [--screenshot-at MS]... [START_MS]\n"
     "       quillotrope2 --edit [--watch] [START_MS]\n"
     "       quillotrope2 --check [DIR]\n"
@@ -28,6 +29,13 @@ const char kDemoUsage[] =
     "  --mode-switch  fullscreen switches the display to 640 x 480 (else the picture\n"
     "                 is scaled to the desktop's mode, aspect kept, black bars)\n"
     "  --no-vsync     do not wait for the screen's refresh between frames\n"
+    "  --scale N|auto draw every frame N times 640 x 480 (N from 1 to 4), lines and\n"
+    "                 edges sharp on a large screen; auto (the default) takes the\n"
+    "                 largest scale the window holds (2 for 1080 lines), but 1 on\n"
+    "                 a software rasterizer such as llvmpipe\n"
+    "  --screenshot-scale native|picture\n"
+    "                 screenshots at the size the frames are drawn (native), or\n"
+    "                 640 x 480, reduced from a larger scale (picture, the default)\n"
     "  --check [DIR]  check the timeline in DIR (default: here) without playing it:\n"
     "                 one line per finding, data/script.txt:LINE: error|warning: ...;\n"
     "                 exit status 1 when there is an error\n"
@@ -75,6 +83,28 @@ bool ParseDemoOptions(int argc, const char* const* argv, DemoOptions* options, s
       options->presentation.modeSwitch = true;
     } else if (arg == "--no-vsync") {
       options->presentation.vsync = false;
+    } else if (arg == "--scale") {
+      std::string value = i + 1 < argc ? argv[i + 1] : "";
+      if (value == "auto") {
+        options->presentation.scale = kAutoRenderScale;
+      } else if (value.size() == 1 && value[0] >= '0' + kMinRenderScale && value[0] <= '0' + kMaxRenderScale) {
+        options->presentation.scale = value[0] - '0';
+      } else {
+        *error = "--scale needs auto or a whole number from 1 to 4";
+        return false;
+      }
+      ++i;
+    } else if (arg == "--screenshot-scale") {
+      std::string value = i + 1 < argc ? argv[i + 1] : "";
+      if (value == "native") {
+        options->presentation.screenshotSize = ScreenshotSize::Native;
+      } else if (value == "picture") {
+        options->presentation.screenshotSize = ScreenshotSize::Picture;
+      } else {
+        *error = "--screenshot-scale needs native or picture";
+        return false;
+      }
+      ++i;
     } else if (arg == "--screenshot-at") {
       if (i + 1 >= argc || !IsWholeNumber(argv[i + 1])) {
         *error = "--screenshot-at needs a time in milliseconds";

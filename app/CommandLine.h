@@ -12,6 +12,10 @@
 //   --mode-switch  fullscreen switches the display to 640 × 480 instead of
 //                  scaling the picture to the desktop's mode
 //   --no-vsync     swap buffers without waiting for the screen's refresh
+//   --scale N|auto draw the frames N times 640 × 480 (1..4); auto (the
+//                  default) lets the window's size and the renderer decide
+//   --screenshot-scale native|picture
+//                  screenshots at the frame's drawn size, or 640 × 480 (default)
 //   --screenshot-at MS  (repeatable) a screenshot of the first frame drawn at
 //                  or after MS, read from the window once it shows it
 //   --help, -h     say so

@@ -17,7 +17,9 @@ Image* LoadOpaque(const char* name) {
   Image* image = LoadImage(name, 1);
   if (image) {
     CreateTextures(image, kAlphaNone);
-    SetTextureParams(image, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    // Clamped: drawn larger than texel for pixel (display/RenderScale.h),
+    // the tiles' edges would otherwise blend with their far sides.
+    SetTextureParams(image, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
   } else {
     std::fprintf(stderr, "loading screen: \"%s\" cannot be loaded; the loading is shown without it\n", name);
   }

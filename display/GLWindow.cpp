@@ -61,13 +61,33 @@ int GLWindow::CreateContext() {
   }
   hasContext_ = true;
   vsync = SetPlatformVsync(platform_, presentation.vsync);
-  // Without framebuffer objects the frames are drawn into the window itself.
-  if (presentation.offscreenTarget) target_.Create(width, height);
+  ChooseScaleAndTarget();
   ShowPlatformWindow(platform_);
   SetPlatformCursorVisible(!fullscreen);
-  SetDefaultGLState(width, height);
+  SetDefaultGLState(FrameWidth(), FrameHeight());
   PumpFrame();
   return 0;
+}
+
+void GLWindow::ChooseScaleAndTarget() {
+  int drawableWidth = 0, drawableHeight = 0;
+  GetPlatformDrawableSize(platform_, &drawableWidth, &drawableHeight);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  ScaleChoice choice = ChooseRenderScale(presentation.scale, drawableWidth, drawableHeight, renderer);
+  // A target too large for the driver falls back to scale 1; without
+  // framebuffer objects the frames are drawn into the window itself, at
+  // its own size.
+  bool targetMade = presentation.offscreenTarget &&
+                    target_.Create(width * choice.scale, height * choice.scale);
+  if (!targetMade && choice.scale > 1) {
+    choice.reason = "scale 1 (no offscreen target of " + std::to_string(width * choice.scale) + " x " +
+                    std::to_string(height * choice.scale) + ")";
+    choice.scale = 1;
+    targetMade = presentation.offscreenTarget && target_.Create(width, height);
+  }
+  scale = choice.scale;
+  scaleReason = choice.reason;
+  SetRenderScale(scale);
 }
 
 void GLWindow::EnterFullscreen() {
@@ -143,14 +163,17 @@ PictureRect GLWindow::ShownPictureRect() {
   return FitPicture(windowWidth, windowHeight, width, height);
 }
 
-bool GLWindow::ReadShownPicture(unsigned char* rgb) {
+bool GLWindow::ReadShownPicture(unsigned char* rgb, int rgbWidth, int rgbHeight) {
   PictureRect place = ShownPictureRect();
-  if (place.width == width && place.height == height)
-    return ReadPlatformWindowPicture(platform_, place.x, place.y, width, height, rgb);
+  if (place.width == rgbWidth && place.height == rgbHeight)
+    return ReadPlatformWindowPicture(platform_, place.x, place.y, rgbWidth, rgbHeight, rgb);
   if (place.width <= 0 || place.height <= 0) return false;
   std::vector<unsigned char> shown(static_cast<size_t>(place.width) * place.height * 3);
   if (!ReadPlatformWindowPicture(platform_, place.x, place.y, place.width, place.height, shown.data())) return false;
-  ResampleRgb(shown.data(), place.width, place.height, rgb, width, height);
+  if (place.width >= rgbWidth)
+    ResampleRgb(shown.data(), place.width, place.height, rgb, rgbWidth, rgbHeight);
+  else
+    PlacePicture(shown.data(), place.width, place.height, rgb, rgbWidth, rgbHeight);
   return true;
 }
 
@@ -174,7 +197,7 @@ std::string GLWindow::PresentationLine() const {
     line += std::string("no 640 x 480 mode, in a window, ") + drawing;
   else
     line += std::string("in a window, ") + drawing;
-  return line + ", vsync " + VsyncName(vsync);
+  return line + ", vsync " + VsyncName(vsync) + ", " + scaleReason;
 }
 
 void GLWindow::Shutdown() {

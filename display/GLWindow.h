@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display/OffscreenTarget.h"
+#include "display/RenderScale.h"
 #include "platform/PlatformWindow.h"
 
 // What the launcher lets the user choose.
@@ -20,6 +21,10 @@ struct DisplayChoice {
   int fullscreen = 1;
   int colorDepth = 32;
 };
+
+// The size of the screenshots: the 640 × 480 picture (a frame drawn at a
+// larger scale reduced to it), or the frame as drawn.
+enum class ScreenshotSize { Picture, Native };
 
 // How frames reach the screen; options, not offered by the launcher.
 struct PresentationChoice {
@@ -33,6 +38,10 @@ struct PresentationChoice {
   // hundred of a frame's 307200 on the default timeline): q2capture draws
   // into its hidden window to keep its frames what they always were.
   bool offscreenTarget = true;
+  // The render scale asked for, 1..4, or kAutoRenderScale. Scales above 1
+  // need the offscreen target.
+  int scale = kAutoRenderScale;
+  ScreenshotSize screenshotSize = ScreenshotSize::Picture;
 };
 
 class GLWindow {
@@ -52,14 +61,15 @@ class GLWindow {
   void Shutdown();
   // Replaces the title bar's text.
   void SetTitle(const char* text);
-  // Reads the picture the window shows on the screen now (width × height
-  // RGB, bottom row first; a picture shown at another size is resampled to
-  // it); false where the window system cannot tell.
-  bool ReadShownPicture(unsigned char* rgb);
+  // Reads the picture the window shows on the screen now as rgbWidth ×
+  // rgbHeight RGB rows, bottom row first (a picture shown at another size is
+  // resampled to it); false where the window system cannot tell.
+  bool ReadShownPicture(unsigned char* rgb, int rgbWidth = 640, int rgbHeight = 480);
   // Where the picture is shown in the window now.
   PictureRect ShownPictureRect();
   // How frames reach the screen, for the line after the display line, e.g.
-  // "Presentation: fullscreen in the desktop's mode, scaled with the aspect kept, vsync adaptive".
+  // "Presentation: fullscreen in the desktop's mode, scaled with the aspect
+  // kept, vsync adaptive, scale 2 (window 1920 x 1080)".
   std::string PresentationLine() const;
 
   // When set, PumpFrame appends the authoring keys pressed (P, R, Home,
@@ -69,8 +79,14 @@ class GLWindow {
   std::vector<PlatformEventKind> authoringKeys;
 
   bool quit = false;
+  // The picture's size; the frame is drawn scale times larger each way.
   int width = 640;
   int height = 480;
+  int scale = 1;
+  // Why that scale: see ChooseRenderScale.
+  std::string scaleReason = "scale 1";
+  int FrameWidth() const { return width * scale; }
+  int FrameHeight() const { return height * scale; }
   int colorDepth = 32;
   bool fullscreen = true;
   // What the launcher or the caller asked for, even where the switch to a
@@ -86,6 +102,7 @@ class GLWindow {
 
  private:
   int CreateContext();
+  void ChooseScaleAndTarget();
   void EnterFullscreen();
   void LeaveFullscreen();
   void ToggleFullscreen();

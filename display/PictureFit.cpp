@@ -48,6 +48,24 @@ void ResampleRgb(const unsigned char* source, int sourceWidth, int sourceHeight,
   }
 }
 
+void ReduceRgbByBox(const unsigned char* source, int factor, unsigned char* target, int targetWidth,
+                    int targetHeight) {
+  size_t sourceStride = static_cast<size_t>(targetWidth) * factor * 3;
+  unsigned count = static_cast<unsigned>(factor * factor);
+  for (int ty = 0; ty < targetHeight; ++ty)
+    for (int tx = 0; tx < targetWidth; ++tx) {
+      unsigned sums[3] = {0, 0, 0};
+      for (int y = 0; y < factor; ++y) {
+        const unsigned char* row = source + (static_cast<size_t>(ty) * factor + y) * sourceStride;
+        for (int x = 0; x < factor; ++x)
+          for (int c = 0; c < 3; ++c) sums[c] += row[(static_cast<size_t>(tx) * factor + x) * 3 + c];
+      }
+      for (int c = 0; c < 3; ++c)
+        target[(static_cast<size_t>(ty) * targetWidth + tx) * 3 + c] =
+            static_cast<unsigned char>((sums[c] + count / 2) / count);
+    }
+}
+
 namespace {
 
 // Bilinear enlargement, pixel centres matched.

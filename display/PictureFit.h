@@ -26,6 +26,12 @@ PictureRect FitPicture(int windowWidth, int windowHeight, int pictureWidth = 640
 void ResampleRgb(const unsigned char* source, int sourceWidth, int sourceHeight, unsigned char* target,
                  int targetWidth, int targetHeight);
 
+// Reduces a picture drawn factor times larger each way to targetWidth ×
+// targetHeight RGB rows: each target pixel is the rounded mean of the
+// factor × factor source pixels it stands for.
+void ReduceRgbByBox(const unsigned char* source, int factor, unsigned char* target, int targetWidth,
+                    int targetHeight);
+
 // Lays the picture (pictureWidth × pictureHeight RGB rows) into a frame of
 // frameWidth × frameHeight at the place FitPicture gives, black around it:
 // enlarged bilinearly, reduced by ResampleRgb. Both bottom row first (or

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/GLWindow.h"
+#include "display/PictureFit.h"
 #include "platform/Files.h"
 #include "resources/Image.h"
 
@@ -36,43 +37,64 @@ std::string ReserveName(const char* title) {
 }  // namespace
 
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
-  size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
+  size_t bytes = static_cast<size_t>(window.FrameWidth()) * window.FrameHeight() * 3;
   if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
   if (!buffer) return nullptr;
   // The read buffer is the frame being drawn: the offscreen target's, or
   // the window's back buffer where there is none.
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, window.width, window.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
+  glReadPixels(0, 0, window.FrameWidth(), window.FrameHeight(), GL_RGB, GL_UNSIGNED_BYTE, buffer);
   return buffer;
 }
 
 namespace {
 
+struct ShotSize {
+  int width;
+  int height;
+};
+
+ShotSize ScreenshotSizeOf(const GLWindow& window) {
+  if (window.presentation.screenshotSize == ScreenshotSize::Native) return {window.FrameWidth(), window.FrameHeight()};
+  return {window.width, window.height};
+}
+
+// The frame drawn, at the screenshot's size; a malloc'ed buffer.
+unsigned char* ReadDrawnFrame(GLWindow& window, ShotSize size) {
+  unsigned char* frame = ReadBackFrame(window, nullptr);
+  if (!frame || (size.width == window.FrameWidth() && size.height == window.FrameHeight())) return frame;
+  auto* reduced = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size.width) * size.height * 3));
+  if (reduced) ReduceRgbByBox(frame, window.scale, reduced, size.width, size.height);
+  std::free(frame);
+  return reduced;
+}
+
 // The window's picture as the screen shows it; where the window system
 // cannot tell, the frame drawn last, said once.
-unsigned char* ReadShownFrame(GLWindow& window) {
+unsigned char* ReadShownFrame(GLWindow& window, ShotSize size) {
   static bool fallbackSaid = false;
-  size_t bytes = static_cast<size_t>(window.width) * window.height * 3;
-  auto* buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
-  if (!buffer || window.ReadShownPicture(buffer)) return buffer;
+  auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size.width) * size.height * 3));
+  if (!buffer || window.ReadShownPicture(buffer, size.width, size.height)) return buffer;
+  std::free(buffer);
   if (!fallbackSaid) {
     std::fprintf(stderr, "screenshot: the window's picture cannot be read here; the frame drawn last is written\n");
     fallbackSaid = true;
   }
-  return ReadBackFrame(window, buffer);
+  return ReadDrawnFrame(window, size);
 }
 
 }  // namespace
 
 std::string TakeScreenshot(GLWindow& window, ShotSource source) {
+  ShotSize size = ScreenshotSizeOf(window);
   unsigned char* buffer =
-      source == ShotSource::ShownFrame ? ReadShownFrame(window) : ReadBackFrame(window, nullptr);
+      source == ShotSource::ShownFrame ? ReadShownFrame(window, size) : ReadDrawnFrame(window, size);
   if (!buffer) return std::string();
   std::string name = ReserveName(window.title);
   if (!name.empty()) {
     // A temporary image over the read-back rows, stored bottom-up.
-    Image* image = CreateImage(window.width, -window.height, 3, false);
+    Image* image = CreateImage(size.width, -size.height, 3, false);
     image->record->colorSpace = kColorSpaceRgb;
     image->record->pixels = buffer;
     SaveJpeg(image, name.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 // Space writes the frame about to be shown to a numbered JPEG file in the
 // current directory: the window title, at least two lower-case hexadecimal
-// digits, ".jpg". Names already taken are skipped.
+// digits, ".jpg". Names already taken are skipped. Screenshots are 640 × 480
+// (a frame drawn at a larger render scale is box-filtered down to it), or
+// the frame's own size when the window's presentation asks for native ones.
 
 #include <string>
 
@@ -9,8 +11,8 @@ class GLWindow;
 
 // Reads the frame drawn (the offscreen target, else the window's back
 // buffer; display/OffscreenTarget.h) as RGB rows, bottom row first, into the
-// given buffer of width × height × 3 bytes, or into a new malloc'ed one when
-// null is passed. Returns the buffer (null when none could be allocated).
+// given buffer of FrameWidth() × FrameHeight() × 3 bytes, or into a new
+// malloc'ed one when null is passed. Returns the buffer (null when none could be allocated).
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer);
 
 // Which picture a screenshot reads: the frame drawn but not yet shown (the

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "display/GLWindow.h"
+#include "display/RenderScale.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
@@ -207,7 +208,7 @@ void PukeEffect::Render(int t, EffectEvent* event) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
   glCullFace(GL_FRONT);
-  glLineWidth(1);
+  SetPictureLineWidth(1);
   glColor4f(kRed, kGreen, kBlue, 1);
   glDepthMask(GL_FALSE);
 

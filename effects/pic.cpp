@@ -4,6 +4,7 @@
 
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/RenderScale.h"
 #include "music/Music.h"
 #include "resources/Image.h"
 #include "resources/Texture.h"
@@ -169,14 +170,16 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int y = ClampToInt(startY + (static_cast<double>(endY) - startY) * p);
 
   glPolygonMode(GL_FRONT, GL_FILL);
-  // On a 640 × 480 viewport the tiles are drawn texel for pixel at
-  // whole-pixel positions, where linear filtering gives exactly the nearest
-  // texel: nearest sampling draws the same pixels at a fraction of a
-  // software rasterizer's cost. The picture keeps linear filtering for the
-  // others that scale it (piczoom) and for larger viewports.
+  // On the whole picture's viewport the tiles are drawn texel for picture
+  // pixel at whole-pixel positions, where linear filtering gives exactly
+  // the nearest texel: nearest sampling draws the same pixels at a fraction
+  // of a software rasterizer's cost, and at a larger render scale draws
+  // each texel as a block, without blending the tiles' seams with their far
+  // edges. The picture keeps linear filtering for the others that scale it
+  // (piczoom) and for other viewports.
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
-  bool texelForPixel = viewport[2] == 640 && viewport[3] == 480;
+  bool texelForPixel = viewport[2] == 640 * RenderScale() && viewport[3] == 480 * RenderScale();
   if (texelForPixel) SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
   DrawImageTiles(picture, static_cast<float>(x), static_cast<float>(y));
   if (texelForPixel) SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);

@@ -75,8 +75,12 @@ float TrembloteEffect::Load() {
     } else {
       CreateTextures(event->picture, event->mask);
     }
+    // Drawn texel for pixel at whole-pixel offsets: nearest sampling draws
+    // what linear filtering draws at scale 1, and at larger render scales
+    // (display/RenderScale.h) keeps the tiles' seams from blending with the
+    // far edge.
     if (event->picture)
-      SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+      SetTextureParams(event->picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
     else
       std::fprintf(stderr, "tremblote: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                    event->pictureName ? event->pictureName : "", event->maskName ? event->maskName : "",

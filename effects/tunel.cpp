@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "display/RenderScale.h"
 #include "effects/beats.h"
 #include "music/Music.h"
 #include "platform/Random.h"
@@ -217,7 +218,7 @@ void TunelEffect::Render(int t, EffectEvent* event) {
   if (!Loaded()) return;
   float h = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
-  glLineWidth(1);
+  SetPictureLineWidth(1);
   fadeAlpha = TunelFadeAlpha(t);
   float multiplier = TunelFadeMultiplier(t);
 

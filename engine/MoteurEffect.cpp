@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/Script.h"
+#include "display/RenderScale.h"
 #include "engine/Scene.h"
 #include "engine/SceneStream.h"
 #include "resources/DataFiles.h"
@@ -76,7 +77,7 @@ void MoteurEffect::Render(int t, EffectEvent* base) {
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glLineWidth(1);
+  SetPictureLineWidth(1);
   glColor3f(0, 0, 0);
   glEnable(GL_CULL_FACE);
   glDisable(GL_TEXTURE_2D);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "display/RenderScale.h"
 #include "engine/Scene.h"
 #include "music/Music.h"
 #include "platform/Random.h"
@@ -152,8 +153,7 @@ void Scene::DrawScene(SceneCamera* camera) {
     float w = 640.0f / static_cast<float>(cameraCount);
     int width = static_cast<int>(w);
     int x = static_cast<int>(static_cast<float>(j) * w);
-    glViewport(x, 0, width, 480);
-    glScissor(x, 0, width, 480);
+    SetPictureViewport(x, 0, width, 480);
     cameras[j].aspect = w * kPerScreenHeight;
     cameras[j].ApplyProjection();
     cameras[j].ApplyView();
@@ -171,7 +171,7 @@ void Scene::DrawSketch() {
     jitter = MusicJitter(MusicLevel(false));
     shift = MusicShift(spectrum[200]);
   }
-  glLineWidth(2);
+  SetPictureLineWidth(2);
   unsigned seed = static_cast<unsigned>(Rand());
   Srand(seed);
   glDisable(GL_DEPTH_TEST);

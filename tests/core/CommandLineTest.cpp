@@ -141,6 +141,42 @@ TEST(CommandLineTest, ReadsThePresentationOptions) {
   }
 }
 
+// --scale takes auto (the default) or 1..4; --screenshot-scale native or
+// picture (the default); anything else is refused with the option named.
+TEST(CommandLineTest, ReadsTheScaleOptions) {
+  struct ScaleCase {
+    std::vector<const char*> args;
+    bool ok;
+    int scale;
+    ScreenshotSize shots;
+  };
+  const ScaleCase cases[] = {
+      {{}, true, kAutoRenderScale, ScreenshotSize::Picture},
+      {{"--scale", "2"}, true, 2, ScreenshotSize::Picture},
+      {{"--scale", "4", "--screenshot-scale", "native", "3000"}, true, 4, ScreenshotSize::Native},
+      {{"--scale", "3", "--scale", "auto"}, true, kAutoRenderScale, ScreenshotSize::Picture},
+      {{"--screenshot-scale", "picture"}, true, kAutoRenderScale, ScreenshotSize::Picture},
+      {{"--scale", "0"}, false, 0, ScreenshotSize::Picture},
+      {{"--scale", "5"}, false, 0, ScreenshotSize::Picture},
+      {{"--scale", "12"}, false, 0, ScreenshotSize::Picture},
+      {{"--scale"}, false, 0, ScreenshotSize::Picture},
+      {{"--screenshot-scale", "big"}, false, 0, ScreenshotSize::Picture},
+  };
+  for (const ScaleCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    std::string said = c.args.empty() ? "(none)" : std::string(c.args[0]) + " ...";
+    bool ok = ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error);
+    ASSERT_EQ(ok, c.ok) << said;
+    if (!ok) {
+      EXPECT_NE(error.find(c.args[0]), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(options.presentation.scale, c.scale) << said;
+    EXPECT_EQ(options.presentation.screenshotSize, c.shots) << said;
+  }
+}
+
 namespace {
 
 // --screenshot-at takes the next argument as a time in milliseconds, as

@@ -65,3 +65,35 @@ TEST(PictureFitTest, PlacingEnlargesIntoTheFittingRectangleWithBlackBars) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each target pixel is the rounded mean of its factor x factor block, per
+// channel; the blocks are taken row by row from the source's first row.
+TEST(PictureFitTest, BoxFilterAveragesEachBlockOfTheLargerFrame) {
+  // 4 x 2 reduced by 2 to 2 x 1: a block of black and white, a block of
+  // reds and greens.
+  const std::vector<unsigned char> source = {
+      0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0,
+      255, 255, 255, 0, 0, 1, 255, 0, 0, 0, 255, 2,
+  };
+  std::vector<unsigned char> reduced(2 * 1 * 3);
+  ReduceRgbByBox(source.data(), 2, reduced.data(), 2, 1);
+  EXPECT_EQ(reduced, (std::vector<unsigned char>{128, 128, 128, 128, 128, 1}));
+
+  // Factor 3 over 6 x 3: the left block a ramp 0..8 (mean 4), the right one flat.
+  std::vector<unsigned char> ramp(6 * 3 * 3, 50);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int c = 0; c < 3; ++c) ramp[(y * 6 + x) * 3 + c] = static_cast<unsigned char>(y * 3 + x + c);
+  std::vector<unsigned char> one(2 * 3);
+  ReduceRgbByBox(ramp.data(), 3, one.data(), 2, 1);
+  EXPECT_EQ(one, (std::vector<unsigned char>{4, 5, 6, 50, 50, 50}));
+
+  // Factor 1 copies.
+  std::vector<unsigned char> same(source.size());
+  ReduceRgbByBox(source.data(), 1, same.data(), 4, 2);
+  EXPECT_EQ(same, source);
+}
+
+}  // namespace

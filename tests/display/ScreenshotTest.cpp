@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../resources/TestPictures.h"
+#include "display/PictureFit.h"
+#include "display/RenderScale.h"
 #include "display/Screenshot.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -131,6 +133,120 @@ TEST_F(GLTest, ReadBackFrameFillsTheGivenBufferBottomRowFirst) {
   size_t top = static_cast<size_t>(479) * 640 * 3;
   EXPECT_EQ(buffer[top], 255);  // top-left pixel: red
   EXPECT_EQ(buffer[top + 2], 0);
+}
+
+// A window drawing at render scale 2, or 1 when the offscreen target cannot be made.
+std::unique_ptr<GLWindow> OpenScaledWindow(ScreenshotSize shots) {
+  DisplayChoice windowed;
+  windowed.fullscreen = 0;
+  PresentationChoice presentation;
+  presentation.scale = 2;
+  presentation.screenshotSize = shots;
+  return std::make_unique<GLWindow>("q2 scaled", 0, &windowed, presentation);
+}
+
+// In picture units: the right half cleared blue through a picture viewport
+// and scissor box, a red 10 x 10 square at (10, 10), and a green line one
+// picture pixel wide along row 100.
+void DrawInPictureUnits() {
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  SetPictureViewport(320, 0, 320, 480);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  SetPictureViewport(0, 0, 640, 480);
+  Set2DProjection();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(1, 0, 0);
+  glBegin(GL_QUADS);
+  glVertex2f(10, 10), glVertex2f(10, 20), glVertex2f(20, 20), glVertex2f(20, 10);
+  glEnd();
+  SetPictureLineWidth(1);
+  glColor3f(0, 1, 0);
+  glBegin(GL_LINES);
+  glVertex2f(0, 100.5f), glVertex2f(300, 100.5f);
+  glEnd();
+}
+
+// At scale 2 the frame is drawn 1280 x 960; reduced by the box filter it is
+// the picture drawn at scale 1: the viewport, the scissor box and the line
+// width follow the scale.
+TEST(ScaledWindowTest, DrawsTwiceAsLargeInPictureUnits) {
+  std::unique_ptr<GLWindow> window = OpenScaledWindow(ScreenshotSize::Picture);
+  ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+  ASSERT_EQ(window->scale, 2) << window->scaleReason;
+  EXPECT_EQ(window->FrameWidth(), 1280);
+  EXPECT_EQ(window->FrameHeight(), 960);
+  EXPECT_EQ(RenderScale(), 2);
+  EXPECT_NE(window->PresentationLine().find(", scale 2 (asked)"), std::string::npos) << window->PresentationLine();
+
+  DrawInPictureUnits();
+  std::vector<unsigned char> frame(1280 * 960 * 3);
+  ReadBackFrame(*window, frame.data());
+  std::vector<unsigned char> picture(640 * 480 * 3);
+  ReduceRgbByBox(frame.data(), 2, picture.data(), 640, 480);
+  // Bottom row first: picture row y is row 479 - y.
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &picture[(static_cast<size_t>(479 - y) * 640 + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(10, 10), (Rgb{255, 0, 0}));
+  EXPECT_EQ(at(19, 19), (Rgb{255, 0, 0}));
+  EXPECT_EQ(at(20, 20), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(150, 100), (Rgb{0, 255, 0})) << "the line is one picture pixel wide";
+  EXPECT_EQ(at(150, 99), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(150, 101), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(319, 400), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(320, 400), (Rgb{0, 0, 255})) << "the right half through the picture's scissor box";
+  EXPECT_EQ(at(639, 0), (Rgb{0, 0, 255}));
+  window->Shutdown();
+}
+
+// Screenshots stay 640 x 480 at scale 2, or the frame's size when native.
+TEST(ScaledWindowTest, ScreenshotsArePictureSizedUnlessNative) {
+  struct ShotCase {
+    ScreenshotSize shots;
+    int width, height;
+  };
+  for (const ShotCase& c : {ShotCase{ScreenshotSize::Picture, 640, 480}, ShotCase{ScreenshotSize::Native, 1280, 960}}) {
+    TempDir dir;
+    std::unique_ptr<GLWindow> window = OpenScaledWindow(c.shots);
+    ASSERT_FALSE(window->quit);
+    ASSERT_EQ(window->scale, 2);
+    DrawInPictureUnits();
+    std::string name = TakeScreenshot(*window);
+    std::vector<unsigned char> bytes = ReadFileBytes(name);
+    JpegPicture picture;
+    ASSERT_TRUE(DecodeJpeg(bytes.data(), bytes.size(), &picture)) << name;
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    // The red square, upright, at (10..19, 10..19) picture pixels.
+    int s = c.width / 640;
+    const unsigned char* red = picture.pixels + (static_cast<size_t>(15 * s) * c.width + 15 * s) * 3;
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[2], 60);
+    std::free(picture.pixels);
+    window->Shutdown();
+  }
+}
+
+// Left to choose, the window on a software rasterizer draws at scale 1 and
+// the presentation line says why.
+TEST_F(GLTest, PresentationLineSaysTheScaleAndWhy) {
+  std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string line = window->PresentationLine();
+  EXPECT_EQ(window->scale, 1);
+  if (renderer.find("llvmpipe") != std::string::npos) {
+    std::string said = ", scale 1 (software rasterizer llvmpipe)";
+    ASSERT_GE(line.size(), said.size());
+    EXPECT_EQ(line.substr(line.size() - said.size()), said) << line;
+  } else {
+    // A 640 x 480 window calls for no more than scale 1 anywhere.
+    EXPECT_NE(line.find(", scale 1 ("), std::string::npos) << line;
+  }
 }
 
 }  // namespace

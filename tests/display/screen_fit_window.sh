@@ -5,7 +5,8 @@
 # area with black bars left and right; then in a window that is resized to
 # 1000 x 500, the picture follows to its new place (667 x 500 from x = 166).
 # --mode-switch on this screen, which has no 640 x 480 mode, stays in a window
-# and says so on the presentation line.
+# and says so on the presentation line. On this software renderer the
+# render scale stays 1 though the screen calls for 2, and the line says why.
 # The timeline starts at 31 s, where a light grey fill covers the whole
 # picture, so its every edge is bright. Each check waits for the screen to
 # show the state (a grab every few tenths of a second), up to a deadline far
@@ -80,7 +81,7 @@ kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
 # and says so; vsync is off as asked.
 "$bin/quillotrope2" --no-launcher --mode-switch --no-vsync 31000 > "$dir/out.txt" 2>&1 &
 pid=$!
-wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off$"
+wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off, scale 1 (software rasterizer [a-z]*)$"
 grep -q "^Display fullscreen, 32 bits$" "$dir/out.txt" || { echo "FAIL: the display line changed"; exit 1; }
 kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
 

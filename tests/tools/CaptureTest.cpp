@@ -174,6 +174,50 @@ TEST(CaptureArgs, ReadsEachUse) {
   EXPECT_EQ(o.chartPath, "b.svg");
 }
 
+// --scale draws larger and writes at the drawn size; --size alone draws at
+// the whole scale nearest to filling its height; both: as asked.
+TEST(CaptureArgs, ScaleAndSizeGoTogether) {
+  struct ScaleCase {
+    std::vector<const char*> args;
+    int scale, width, height;
+  };
+  const ScaleCase cases[] = {
+      {{"v.mp4"}, 1, 640, 480},
+      {{"--scale", "2", "v.mp4"}, 2, 1280, 960},
+      {{"--scale=4", "--bench"}, 4, 2560, 1920},
+      {{"--size", "1920x1080", "v.mp4"}, 2, 1920, 1080},   // 1080 / 480 = 2.25
+      {{"--size", "1280x720", "v.mp4"}, 2, 1280, 720},     // 1.5 rounds up
+      {{"--size", "3840x2160", "v.mp4"}, 4, 3840, 2160},   // 4.5, at most 4
+      {{"--size", "320x240", "v.mp4"}, 1, 320, 240},       // never below 1
+      {{"--size", "1080x1920", "v.mp4"}, 2, 1080, 1920},   // the picture 1080 x 810
+      {{"--size", "1920x1080", "--scale", "1", "v.mp4"}, 1, 1920, 1080},
+      {{"--scale", "3", "--size", "640x480", "--frame", "10", "f.png"}, 3, 640, 480},
+  };
+  for (const ScaleCase& c : cases) {
+    std::string joined;
+    for (const char* arg : c.args) joined += std::string(arg) + " ";
+    SCOPED_TRACE(joined);
+    CaptureOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCaptureArgs(static_cast<int>(c.args.size()), c.args.data(), &o, &error)) << error;
+    EXPECT_EQ(o.scale, c.scale);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+  }
+}
+
+// --times draws just the frames at the times listed.
+TEST(CaptureArgs, TimesListTheFramesDrawn) {
+  CaptureOptions o;
+  std::string error;
+  const char* args[] = {"--times", "2000,8000,127000", "--frames", "d"};
+  ASSERT_TRUE(ParseCaptureArgs(4, args, &o, &error)) << error;
+  EXPECT_EQ(CaptureFrameCount(o, 130000), 3);
+  EXPECT_EQ(CaptureFrameCount(o, 8000), 1);
+  EXPECT_EQ(CaptureFrameTime(o, 1), 8000);
+  EXPECT_EQ(CaptureFrameTime(o, 2), 127000);
+}
+
 TEST(CaptureArgs, RefusesBadOnes) {
   CaptureOptions options;
   std::string error;
@@ -199,6 +243,13 @@ TEST(CaptureArgs, RefusesBadOnes) {
       {"--size", "1920", "v.mp4"},
       {"--size", "8x8", "v.mp4"},
       {"--size", "1920x1080x2", "v.mp4"},
+      {"--scale", "0", "v.mp4"},
+      {"--scale", "5", "v.mp4"},
+      {"--scale", "auto", "v.mp4"},        // auto is for the live window
+      {"--times", "3000,2000", "--frames", "d"},   // not ascending
+      {"--times", "2000,,3000", "--frames", "d"},
+      {"--times", "2000", "v.mp4"},        // no video of scattered frames
+      {"--times", "2000", "--from", "2500", "--frames", "d"},
   };
   for (const std::vector<const char*>& args : bad) {
     std::string joined;

@@ -45,9 +45,11 @@ TABLE
 [ "$failures" -eq 0 ] || exit 1
 echo "16 frames of the default timeline are unchanged"
 
-# --size 1920x1080: the same frame laid into the middle 1440 x 1080 between
-# black bars; reduced back it matches the 640 x 480 frame (compared as
-# 8 x 8 block averages, which the enlargement's smoothing leaves alone).
+# --size 1920x1080: the same frame, drawn at scale 2 (1280 x 960) and laid
+# into the middle 1440 x 1080 between black bars; reduced back it matches
+# the 640 x 480 frame (compared as 8 x 8 block averages, which the
+# enlargement's smoothing leaves alone; the film grain, sampled four times
+# finer at scale 2, leaves a mean block difference of 2.2 at this moment).
 SDL_AUDIODRIVER=dummy "$bin/q2capture" --fps 1 --size 1920x1080 --frame 33000 "$dir/large.png" 2> "$dir/capture.log" ||
   { cat "$dir/capture.log"; exit 1; }
 ffmpeg -nostdin -loglevel error -i "$dir/large.png" -f rawvideo -pix_fmt rgb24 "$dir/large.rgb"
@@ -68,5 +70,5 @@ a = open(folder + "/large_blocks.rgb", "rb").read()
 b = open(folder + "/small_blocks.rgb", "rb").read()
 difference = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 print("--size 1920x1080: bars black, mean block difference %.2f" % difference)
-assert difference < 2, difference
+assert difference < 3, difference
 PY

@@ -58,14 +58,16 @@ std::string ScriptMusicFile() {
 
 // Opens the capture window: the offscreen driver when none was named,
 // the display when that gives no GL context.
-std::unique_ptr<GLWindow> OpenCaptureWindow() {
+std::unique_ptr<GLWindow> OpenCaptureWindow(int scale) {
   DisplayChoice windowed;
   windowed.fullscreen = 0;
-  // Frames are drawn as fast as they can be, with no refresh to wait for,
-  // into the hidden 640 x 480 window itself (see PresentationChoice).
+  // Frames are drawn as fast as they can be, with no refresh to wait for;
+  // at scale 1 into the hidden 640 x 480 window itself (see
+  // PresentationChoice), at larger scales into the offscreen target.
   PresentationChoice unpaced;
   unpaced.vsync = false;
-  unpaced.offscreenTarget = false;
+  unpaced.offscreenTarget = scale > 1;
+  unpaced.scale = scale;
   bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!chosen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   auto window = std::make_unique<GLWindow>("Quillotrope 2", 0, &windowed, unpaced);
@@ -82,9 +84,10 @@ std::unique_ptr<GLWindow> OpenCaptureWindow() {
 // --size asks for (in *sized).
 const unsigned char* FrameToWrite(const GLWindow& window, const CaptureOptions& options,
                                   const std::vector<unsigned char>& pixels, std::vector<unsigned char>* sized) {
-  if (options.width == window.width && options.height == window.height) return pixels.data();
+  if (options.width == window.FrameWidth() && options.height == window.FrameHeight()) return pixels.data();
   sized->resize(static_cast<size_t>(options.width) * options.height * 3);
-  PlacePicture(pixels.data(), window.width, window.height, sized->data(), options.width, options.height);
+  PlacePicture(pixels.data(), window.FrameWidth(), window.FrameHeight(), sized->data(), options.width,
+               options.height);
   return sized->data();
 }
 
@@ -113,7 +116,7 @@ int CaptureOneFrame(GLWindow& window, const CaptureOptions& options) {
   }
   if (!DrawFrame(window, options.frameMs, maxLayer)) return 1;
   progress.Frame(before);
-  std::vector<unsigned char> pixels(static_cast<size_t>(window.width) * window.height * 3);
+  std::vector<unsigned char> pixels(static_cast<size_t>(window.FrameWidth()) * window.FrameHeight() * 3);
   ReadBackFrame(window, pixels.data());
   std::vector<unsigned char> sized;
   const unsigned char* frame = FrameToWrite(window, options, pixels, &sized);
@@ -142,7 +145,7 @@ int CaptureFrames(GLWindow& window, const CaptureOptions& options, int64_t frame
     if (!pipe.Start(format, music, options.out)) return 1;
   }
 
-  std::vector<unsigned char> pixels(static_cast<size_t>(window.width) * window.height * 3);
+  std::vector<unsigned char> pixels(static_cast<size_t>(window.FrameWidth()) * window.FrameHeight() * 3);
   std::vector<unsigned char> sized;
   Progress progress(frames, "capturing");
   int64_t heardFrom = -1;
@@ -178,8 +181,8 @@ int Bench(GLWindow& window, const CaptureOptions& options, int64_t frames, int64
   results.fps = options.fps;
   results.fromMs = options.fromMs;
   results.toMs = toMs;
-  results.width = window.width;
-  results.height = window.height;
+  results.width = window.FrameWidth();
+  results.height = window.FrameHeight();
   {
     BenchRecorder recorder(&results);
     Progress progress(frames, "timing");
@@ -237,11 +240,13 @@ int CaptureMain(int argc, const char* const* argv) {
   AudioLibrary::SetManualTimeMs(options.fromMs);
   StartOffset = static_cast<int>(options.fromMs);
 
-  std::unique_ptr<GLWindow> window = OpenCaptureWindow();
+  std::unique_ptr<GLWindow> window = OpenCaptureWindow(options.scale);
   if (window->quit) {
     std::fprintf(stderr, "q2capture: no OpenGL window could be made (see q2capture --help)\n");
     return 1;
   }
+  if (window->scale != options.scale)
+    std::fprintf(stderr, "q2capture: cannot draw at scale %d here (%s)\n", options.scale, window->scaleReason.c_str());
 
   std::vector<std::unique_ptr<Effect>> effects = CreateEffects();
   char* script = LoadScript();

@@ -1,18 +1,24 @@
 #include "CaptureOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+
+#include "display/PictureFit.h"
+#include "display/RenderScale.h"
 
 namespace {
 
 constexpr int kMaxFps = 1000;  // beyond it two frames would share a millisecond
 
 const char kUsage[] =
-    "usage: q2capture [--fps N] [--from MS] [--to MS] [--size WxH] [--frames DIR] [OUT.mp4]\n"
-    "       q2capture [--fps N] [--from MS] [--size WxH] --frame MS OUT.png\n"
-    "       q2capture --bench [--fps N] [--from MS] [--to MS] [--json FILE] [--chart FILE]\n"
+    "usage: q2capture [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH] [--frames DIR] [OUT.mp4]\n"
+    "       q2capture [--from MS] [--scale N] [--size WxH] --times MS,MS,... --frames DIR\n"
+    "       q2capture [--fps N] [--from MS] [--scale N] [--size WxH] --frame MS OUT.png\n"
+    "       q2capture --bench [--fps N] [--from MS] [--to MS] [--scale N] [--size WxH]\n"
+    "                 [--json FILE] [--chart FILE]\n"
     "\n"
     "Run in a demo folder (one holding data/script.txt or okra_rulez.rar, and\n"
     "the music file the script names). The timeline is drawn exactly as the\n"
@@ -39,10 +45,19 @@ const char kUsage[] =
     "  --from MS      first frame's time in milliseconds (default 0); the music is\n"
     "                 heard from there, as with the demo's start offset\n"
     "  --to MS        up to this time, excluded (default: the end of the last event)\n"
-    "  --size WxH     the size of the frames written (default 640x480; even\n"
-    "                 numbers from 16x16 to 7680x4320): the 640 x 480 picture\n"
-    "                 resampled to fit with its aspect kept, centred between\n"
-    "                 black bars (1920x1080: the picture 1440 x 1080 at x = 240)\n"
+    "  --times MS,MS,...\n"
+    "                 with --frames: only the frames at these times (ascending),\n"
+    "                 drawn one after the other, none between (so the effects that\n"
+    "                 carry on from the frames before may differ from a full capture)\n"
+    "  --scale N      draw the frames N times 640 x 480 (N from 1 to 4, default 1):\n"
+    "                 lines and edges sharp at the larger size; the frames are\n"
+    "                 written at that size unless --size says otherwise\n"
+    "  --size WxH     the size of the frames written (default: the drawn size;\n"
+    "                 even numbers from 16x16 to 7680x4320): the picture drawn\n"
+    "                 at the whole scale nearest to filling the height (unless\n"
+    "                 --scale says), then resampled to fit with its aspect kept,\n"
+    "                 centred between black bars (1920x1080: drawn at scale 2,\n"
+    "                 1280 x 960, written 1440 x 1080 at x = 240)\n"
     "  --seed N       the calendar time, in seconds since 1970, that the effects\n"
     "                 see (default 1000000000), so that runs draw the same frames\n"
     "  --help         this text\n"
@@ -72,6 +87,21 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// "MS,MS,...": whole times, ascending.
+bool ParseTimes(const std::string& text, std::vector<int64_t>* times) {
+  times->clear();
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    int64_t t = 0;
+    if (!ParseNumber(text.substr(start, comma - start).c_str(), &t) || t < 0 || t > INT32_MAX) return false;
+    if (!times->empty() && t <= times->back()) return false;
+    times->push_back(t);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 // "WIDTHxHEIGHT": even, since the video's colour planes are halved, and
 // within what a video may hold.
 bool ParseFrameSize(const std::string& text, int* width, int* height) {
@@ -91,7 +121,7 @@ const char* CaptureUsage() { return kUsage; }
 
 bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
   *options = CaptureOptions();
-  bool haveOut = false, toGiven = false, frameGiven = false;
+  bool haveOut = false, toGiven = false, frameGiven = false, scaleGiven = false, sizeGiven = false;
   int64_t frameMs = 0;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
@@ -140,10 +170,19 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     } else if (arg == "--seed") {
       if (!takeNumber(&number, 0, UINT32_MAX, "between 0 and 4294967295")) return false;
       options->seed = static_cast<unsigned>(number);
+    } else if (arg == "--scale") {
+      if (!takeNumber(&number, kMinRenderScale, kMaxRenderScale, "between 1 and 4")) return false;
+      options->scale = static_cast<int>(number);
+      scaleGiven = true;
     } else if (arg == "--size") {
       if (!takeValue()) return false;
       if (!ParseFrameSize(value, &options->width, &options->height))
         return Fail(error, "--size: \"" + value + "\" is not WIDTHxHEIGHT in even numbers from 16x16 to 7680x4320");
+      sizeGiven = true;
+    } else if (arg == "--times") {
+      if (!takeValue()) return false;
+      if (!ParseTimes(value, &options->times))
+        return Fail(error, "--times: \"" + value + "\" is not ascending milliseconds, MS,MS,...");
     } else if (arg == "--frames") {
       if (!takeText(&options->framesDir)) return false;
     } else if (arg == "--json") {
@@ -161,6 +200,12 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
   }
   if (options->help) return true;
 
+  if (sizeGiven && !scaleGiven) options->scale = ScaleForHeight(FitPicture(options->width, options->height).height);
+  if (!sizeGiven) {
+    options->width = 640 * options->scale;
+    options->height = 480 * options->scale;
+  }
+
   bool bench = options->mode == CaptureMode::kBench;
   if (!bench && (!options->jsonPath.empty() || !options->chartPath.empty()))
     return Fail(error, "--json and --chart go with --bench");
@@ -173,6 +218,10 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
     options->frameMs = frameMs;
     return true;
   }
+  if (!options->times.empty()) {
+    if (bench || haveOut || options->framesDir.empty()) return Fail(error, "--times goes with --frames DIR alone");
+    if (options->times.front() < options->fromMs) return Fail(error, "--times must not come before --from");
+  }
   if (bench && (haveOut || !options->framesDir.empty()))
     return Fail(error, "--bench writes no video or frames (--json FILE and --chart FILE write its results)");
   if (!bench && !haveOut && options->framesDir.empty())
@@ -182,10 +231,13 @@ bool ParseCaptureArgs(int argc, const char* const* argv, CaptureOptions* options
 }
 
 int64_t CaptureFrameTime(const CaptureOptions& options, int64_t n) {
+  if (!options.times.empty()) return options.times[static_cast<size_t>(n)];
   return options.fromMs + n * 1000 / options.fps;
 }
 
 int64_t CaptureFrameCount(const CaptureOptions& options, int64_t toMs) {
+  if (!options.times.empty())
+    return std::lower_bound(options.times.begin(), options.times.end(), toMs) - options.times.begin();
   if (toMs <= options.fromMs) return 0;
   // The first n with from + floor(n * 1000 / fps) >= to is ceil((to - from) * fps / 1000).
   return ((toMs - options.fromMs) * options.fps + 999) / 1000;
