@@ -9,6 +9,7 @@ bin="$1"
 [ -n "$DISPLAY" ] || { echo "no DISPLAY: run under Xvfb"; exit 1; }
 command -v xdotool > /dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
 command -v xwd > /dev/null || { echo "xwd is missing (scripts/setup.sh installs x11-apps)"; exit 1; }
+. "$(dirname "$0")/../support/xwd_pixels.sh"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 "$bin/make_launcher_skin" "$dir/demo" 480 300
@@ -21,17 +22,12 @@ chmod +x "$dir/path/xdg-open"
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$dir/out.txt"; echo "--- stderr"; cat "$dir/err.txt"; exit 1; }
 
 # The state a check box shows, read from the launcher window's pixels
-# (xwd): "ticked" or "empty", then "hover" or "plain". The test skin draws
+# (xwd) at X Y: "ticked" or "empty", then "hover" or "plain". The test skin draws
 # a dark cross through a ticked box's centre, and a hovered box bluish.
 box_state() {
-  xwd -silent -id "$window" > "$dir/window.xwd" 2> /dev/null || { echo "gone gone"; return; }
-  # The header's big-endian words: its size, the bytes per line and the
-  # colour map's length; the pixels follow, four bytes each, blue first.
-  set -- $(od -An -v -tu1 -N80 "$dir/window.xwd") "$1" "$2"
-  pixels=$(( ($1 << 24 | $2 << 16 | $3 << 8 | $4) + 12 * (${77} << 24 | ${78} << 16 | ${79} << 8 | ${80}) ))
-  line=$(( ${49} << 24 | ${50} << 16 | ${51} << 8 | ${52} ))
-  bx=${81}; by=${82}
-  pixel() { od -An -tu1 -j $((pixels + $2 * line + $1 * 4)) -N4 "$dir/window.xwd"; }
+  bx=$1; by=$2
+  xwd_grab "$dir/window.xwd" -id "$window" || { echo "gone gone"; return; }
+  pixel() { xwd_pixel "$dir/window.xwd" "$1" "$2"; }
   # Several points of the cross, so that a passing sparkle cannot mislead.
   dark=0
   for d in 8 9 10 11 12; do
@@ -40,7 +36,7 @@ box_state() {
   done
   set -- $(pixel $((bx + 5)) $((by + 10)))
   ticked=empty; [ "$dark" -ge 3 ] && ticked=ticked
-  hover=plain; [ $(($1 - $2)) -gt 30 ] && hover=hover
+  hover=plain; [ $(($3 - $2)) -gt 30 ] && hover=hover
   echo "$ticked $hover"
 }
 

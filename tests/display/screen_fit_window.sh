@@ -7,16 +7,18 @@
 # --mode-switch on this screen, which has no 640 x 480 mode, stays in a window
 # and says so on the presentation line. On this software renderer the
 # render scale stays 1 though the screen calls for 2, and the line says why.
-# The timeline starts at 31 s, where a light grey fill covers the whole
-# picture, so its every edge is bright. Each check waits for the screen to
-# show the state (a grab every few tenths of a second), up to a deadline far
-# beyond any real run.
+# The timeline starts at 31 s, where the picture is dim but nowhere black
+# at its edges, while the bars around it are pure black. Each check waits
+# for the screen to show the state (a grab every few tenths of a second,
+# read with od), up to a deadline far beyond any real run; film grain that
+# blackens a probed pixel for a moment only delays it.
 #   screen_fit_window.sh BIN_DIR CONTENT_DIR
 set -e
 if [ -z "$Q2_FIT_SCREEN" ]; then
   Q2_FIT_SCREEN=1 exec sh "$(dirname "$0")/../support/with_own_display.sh" -screen 1920x1080x24 sh "$0" "$@"
 fi
 bin="$1"; content="$2"
+. "$(dirname "$0")/../support/xwd_pixels.sh"
 dir="$(mktemp -d)"
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
@@ -24,38 +26,32 @@ cp -r "$content/release" "$dir/demo"
 cd "$dir/demo"
 export SDL_AUDIODRIVER=dummy
 
-# Waits until the grabbed screen is lit at every BRIGHT point and black
-# at every BLACK point ("x,y x,y ..."), else fails after the deadline.
+# Waits until the grabbed screen shows the picture (any colour but black)
+# at every SHOWN point and black at every BLACK point ("x,y x,y ..."), else
+# fails after the deadline.
 wait_for_screen() {
-  what="$1"; bright="$2"; black="$3"
-  python3 - "$dir" "$bright" "$black" "$what" << 'PY'
-import subprocess, sys, time
-folder, bright, black, what = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
-width = 1920
-def points(text): return [tuple(int(v) for v in p.split(",")) for p in text]
-bright, black = points(bright), points(black)
-deadline = time.monotonic() + 240
-grabs = 0
-while True:
-    grabs += 1
-    subprocess.run(["xwd", "-root", "-silent", "-out", folder + "/screen.xwd"], check=True)
-    pixels = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", folder + "/screen.xwd",
-                             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"], capture_output=True, check=True).stdout
-    def at(x, y):
-        i = (y * width + x) * 3
-        return tuple(pixels[i:i + 3])
-    lit = [p for p in bright if max(at(*p)) < 100]
-    dark = [p for p in black if max(at(*p)) > 0]
-    if not lit and not dark:
-        print("screen shows", what, "(grab %d)" % grabs)
-        sys.exit(0)
-    if time.monotonic() > deadline:
-        print("FAIL: the screen never showed", what)
-        print("  not bright:", [(p, at(*p)) for p in lit])
-        print("  not black:", [(p, at(*p)) for p in dark])
-        sys.exit(1)
-    time.sleep(0.3)
-PY
+  what="$1"; shown="$2"; black="$3"
+  deadline=$(($(date +%s) + 240))
+  grabs=0
+  while :; do
+    grabs=$((grabs + 1))
+    wrong=""
+    if xwd_grab "$dir/screen.xwd" -root; then
+      for point in $shown; do
+        set -- $(xwd_pixel "$dir/screen.xwd" "${point%,*}" "${point#*,}")
+        [ "$1$2$3" != 000 ] || wrong="$wrong $point black;"
+      done
+      for point in $black; do
+        set -- $(xwd_pixel "$dir/screen.xwd" "${point%,*}" "${point#*,}")
+        [ "$1$2$3" = 000 ] || wrong="$wrong $point not black ($*);"
+      done
+    else
+      wrong="no grab"
+    fi
+    if [ -z "$wrong" ]; then echo "screen shows $what (grab $grabs)"; return 0; fi
+    if [ "$(date +%s)" -gt "$deadline" ]; then echo "FAIL: the screen never showed $what:$wrong"; exit 1; fi
+    sleep 0.3
+  done
 }
 
 # Waits for a line on the demo's standard output.
