@@ -7,9 +7,12 @@
 # pictures are compared: loosely, since the live loop's frames fall at other
 # times (effects that carry on from frame to frame differ a little), but a
 # live frame must never be black, or far off, where the capture has a picture.
-#   live_matches_capture.sh BIN_DIR CONTENT_DIR
+# PART plays a share of the runs, so that the suite can play them side by
+# side: "first" (up to the scene), "second" (from origami on) or "all" (the
+# default).
+#   live_matches_capture.sh BIN_DIR CONTENT_DIR [PART]
 set -e
-bin="$1"; content="$2"
+bin="$1"; content="$2"; part="${3:-all}"
 [ -n "$DISPLAY" ] || { echo "no DISPLAY: run under Xvfb"; exit 1; }
 dir="$(mktemp -d)"
 trap 'kill "$pid" 2> /dev/null || true; rm -rf "$dir"' EXIT
@@ -51,9 +54,16 @@ failures=0
 # and the tunnel's fade with the closing card (tunel, beats, music). Within
 # the loud stretch before that, the tunnel's tubes turn solid or not with
 # the music's level at the very millisecond, so no moment is taken there.
-for run in "0 2000 5500 9000" "18500 21000 24500" "31500 33500 37000" "45000 47500" \
-           "51000 52500 57000" "60000 62500" "68000 70500" "124000 128000"; do
-  set -- $run
+first="0,2000,5500,9000 18500,21000,24500 31500,33500,37000 45000,47500"
+second="51000,52500,57000 60000,62500 68000,70500 124000,128000"
+case "$part" in
+  first) runs="$first" ;;
+  second) runs="$second" ;;
+  all) runs="$first $second" ;;
+  *) echo "unknown part $part"; exit 2 ;;
+esac
+for run in $runs; do
+  set -- $(echo "$run" | tr , ' ')
   start=$1; shift
   shots=""
   for t in "$@"; do shots="$shots --screenshot-at $t"; done
