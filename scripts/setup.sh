@@ -15,10 +15,11 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 
 # The tests: make, GoogleTest and Google Benchmark, the compressors the
 # archive benchmark compares with, ffmpeg for captures, Xvfb, xdotool and xwd
-# (x11-apps, screen grabs) for the windows, python3 for the layering check, and clang with its runtime
-# (libclang-rt-dev, the one matching Debian's clang) for the fuzz targets;
-# without that runtime CMake says so and leaves them out.
-TEST_PACKAGES="make clang libclang-rt-dev python3 zlib1g-dev ffmpeg
+# (x11-apps, screen grabs) for the windows, python3 for the layering check,
+# and clang with its runtime (libclang-rt-dev, the one matching Debian's
+# clang) for the fuzz targets and the sanitizer build, which lld links;
+# without that runtime CMake says so and leaves the fuzz targets out.
+TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
   xvfb xauth xdotool x11-apps"
 

@@ -8,6 +8,10 @@
 # Xvfb, never on the user's screen. Arguments go to both ctest runs (e.g.
 # -LE fuzz to leave out the fuzz targets, -R Pic to run a few tests).
 # Q2_SANITIZE_SUITE=0 skips the second run, for a quicker look.
+# The sanitizer build (clang, with the plain build's default content) is
+# made while the first suite runs, at the lowest priority: it takes only the
+# processor time that the suite leaves idle, and the suite runs as it would
+# alone. Its output goes to build-asan.log, shown if it fails.
 set -e
 cd "$(dirname "$0")/.."
 # Each phase's wall-clock time, summed up at the end.
@@ -22,15 +26,27 @@ phase_done() {
 scripts/setup.sh
 phase_done "set-up and build (build/)"
 unset DISPLAY WAYLAND_DISPLAY
+sanitize="${Q2_SANITIZE_SUITE:-1}"
+if [ "$sanitize" != 0 ]; then
+  echo "Building the sanitizer build (build-asan/) beside the suite; its output: build-asan.log"
+  ( scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DQ2_DEFAULT_CONTENT_FROM="$PWD/build/default-content" &&
+    nice -n 19 cmake --build build-asan -j"$(nproc)" ) > build-asan.log 2>&1 &
+  asan_build=$!
+fi
 status=0
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
 phase_done "suite (build/)"
 
-if [ "${Q2_SANITIZE_SUITE:-1}" != 0 ]; then
+if [ "$sanitize" != 0 ]; then
+  if ! wait $asan_build; then
+    tail -50 build-asan.log
+    echo "The sanitizer build failed: see build-asan.log"
+    exit 1
+  fi
+  phase_done "rest of the sanitizer build"
   echo "The suite again, under the sanitizers (build-asan/):"
-  scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON
-  cmake --build build-asan -j"$(nproc)"
-  phase_done "sanitizer build (build-asan/)"
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
     status=1
   phase_done "sanitizer suite (build-asan/)"
