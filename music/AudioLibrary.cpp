@@ -11,7 +11,8 @@
 
 struct AudioStream {
   AudioHandle handle = 0;
-  std::shared_ptr<const DecodedAudio> audio;  // never changed; may be shared with the decoded-music cache
+  // Decoded on by the main thread only; may be shared with the decoded-music cache.
+  std::shared_ptr<const DecodedAudio> audio;
   // Shared with the device thread, guarded by the output lock.
   bool playing = false;
   int64_t position = 0;     // next frame handed to the device
@@ -180,9 +181,10 @@ int64_t AudioLibrary::NextFrame(AudioStream* stream) {
 void AudioLibrary::DecodeAhead(AudioStream* stream, int64_t position, DecodeStep step) {
   if (manual_) return;
   const DecodedAudio& audio = *stream->audio;
-  int64_t goal = position + static_cast<int64_t>(kDecodeAheadSeconds) * audio.rate;
+  int64_t from = std::min(position, audio.Frames());  // past the end nothing is left to decode
+  int64_t goal = from + static_cast<int64_t>(kDecodeAheadSeconds) * audio.rate;
   if (step == DecodeStep::kBounded) {
-    int64_t least = position + static_cast<int64_t>(kDecodeMinAheadSeconds) * audio.rate;
+    int64_t least = from + static_cast<int64_t>(kDecodeMinAheadSeconds) * audio.rate;
     goal = std::max(least, std::min(goal, audio.DecodedFrames() + kDecodeStepFrames));
   }
   audio.EnsureDecoded(goal);
