@@ -324,3 +324,22 @@ TEST(OnDemand, AFileThatBreaksOffReadsSilencePastTheBreak) {
   EXPECT_TRUE(std::all_of(samples + 2 * FrameAtMs(audio, 1500), samples + 2 * audio.Frames(),
                           [](float s) { return s == 0.0f; }));
 }
+
+// A reload meets the music where the last run left its decode, and goes on.
+TEST(OnDemand, KeptMusicGoesOnFromWhereItsDecodeStands) {
+  TempDir dir;
+  WriteSwell("tune.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
+  std::vector<float> whole = ReadStereo("tune.ogg");
+  KeepDataFiles(true);
+  auto first = DecodeAudioFileShared("tune.ogg", 44100, 2);
+  ASSERT_TRUE(first);
+  first->EnsureDecoded(44100);
+  auto again = DecodeAudioFileShared("tune.ogg", 44100, 2);
+  EXPECT_EQ(again, first);
+  EXPECT_GE(again->DecodedFrames(), 44100);
+  EXPECT_LT(again->DecodedFrames(), again->Frames());
+  again->EnsureDecoded(again->Frames());
+  KeepDataFiles(false);
+  ASSERT_EQ(again->Frames() * 2, static_cast<int64_t>(whole.size()));
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), again->Samples()));
+}
