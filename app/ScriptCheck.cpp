@@ -111,7 +111,8 @@ FileVerdict JudgeOutline(const char* name) {
   return verdict;
 }
 
-// The music is decoded whole, once: its length bounds the timeline.
+// The music is opened once (its decode goes no further than its first block):
+// its length bounds the timeline.
 FileVerdict JudgeMusic(const std::string& path, int* lengthMs) {
   FileVerdict verdict;
   verdict.found = IsRegularFile(path);

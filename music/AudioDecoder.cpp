@@ -91,50 +91,170 @@ std::vector<float> ResampleChannel(const float* samples, int64_t count, int from
   return out;
 }
 
+namespace {
+
+// Frames read from the file at a time, in the same steps whether a file is
+// decoded whole or on demand.
+constexpr int kDecodeChunkFrames = 4096;
+
+// The file's channels mapped straight onto the output's: a mono file on
+// both, of more than the output has the first ones.
+void MapChannels(const float* from, int fromChannels, int64_t frames, float* to, int toChannels) {
+  for (int64_t i = 0; i < frames; ++i)
+    for (int c = 0; c < toChannels; ++c) *to++ = from[i * fromChannels + std::min(c, fromChannels - 1)];
+}
+
+// Whether the file can be decoded on demand: it announces its exact length
+// and needs no resampling. libsndfile gives SF_COUNT_MAX for a length it does
+// not know, and MP3's length may be an estimate.
+bool DecodesOnDemand(const SF_INFO& info, int rate) {
+  bool mp3 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+  return info.samplerate == rate && info.frames > 0 && info.frames < SF_COUNT_MAX && !mp3;
+}
+
+// Decodes the whole file at once, resampled to rate; empty when it gives
+// no frame.
+std::vector<float> DecodeWhole(SNDFILE* file, const SF_INFO& info, int rate, int channels) {
+  int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * info.samplerate;
+  std::vector<float> samples;
+  if (info.frames > 0 && info.frames < SF_COUNT_MAX) {
+    samples.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames) * channels));
+    AdviseLargePages(samples.data(), samples.capacity() * sizeof(float));
+  }
+  std::vector<float> chunk(static_cast<size_t>(kDecodeChunkFrames) * info.channels);
+  int64_t frames = 0;
+  while (frames < maxFrames) {
+    sf_count_t got = sf_readf_float(file, chunk.data(), kDecodeChunkFrames);
+    if (got <= 0) break;
+    got = std::min<sf_count_t>(got, maxFrames - frames);
+    size_t base = samples.size();
+    samples.resize(base + static_cast<size_t>(got) * channels);
+    MapChannels(chunk.data(), info.channels, got, samples.data() + base, channels);
+    frames += got;
+  }
+  if (frames > 0 && info.samplerate != rate) ResampleInterleaved(samples, channels, info.samplerate, rate);
+  return samples;
+}
+
+}  // namespace
+
+struct DecodedAudio::Decoder {
+  SNDFILE* file = nullptr;  // null once it gave its last frame
+  int fileChannels = 0;
+  std::vector<float> chunk;
+
+  ~Decoder() { CloseFile(); }
+  void CloseFile() {
+    if (file) sf_close(file);
+    file = nullptr;
+  }
+};
+
+DecodedAudio::DecodedAudio() = default;
+DecodedAudio::~DecodedAudio() = default;
+
+DecodedAudio::DecodedAudio(DecodedAudio&& other) noexcept { *this = std::move(other); }
+
+DecodedAudio& DecodedAudio::operator=(DecodedAudio&& other) noexcept {
+  if (this == &other) return *this;
+  rate = other.rate;
+  channels = other.channels;
+  sourceChannels = other.sourceChannels;
+  samples_ = std::move(other.samples_);
+  frames_ = other.frames_;
+  decoded_.store(other.decoded_.load(std::memory_order_acquire), std::memory_order_release);
+  decoder_ = std::move(other.decoder_);
+  other.frames_ = 0;
+  other.decoded_.store(0, std::memory_order_release);
+  return *this;
+}
+
+DecodedAudio DecodedAudio::FromSamples(int rate, int channels, int sourceChannels, const std::vector<float>& samples) {
+  DecodedAudio audio;
+  audio.rate = rate;
+  audio.channels = channels;
+  audio.sourceChannels = sourceChannels;
+  audio.frames_ = channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0;
+  audio.samples_.reset(new float[samples.size()]);
+  std::copy(samples.begin(), samples.end(), audio.samples_.get());
+  audio.decoded_.store(audio.frames_, std::memory_order_release);
+  return audio;
+}
+
+int64_t DecodedAudio::ReadFile(int64_t frameEnd) const {
+  int64_t done = decoded_.load(std::memory_order_relaxed);  // this thread is its only writer
+  float* samples = samples_.get();
+  while (done < frameEnd && decoder_->file) {
+    sf_count_t got = sf_readf_float(decoder_->file, decoder_->chunk.data(), kDecodeChunkFrames);
+    if (got <= 0) {
+      decoder_->CloseFile();
+      break;
+    }
+    got = std::min<sf_count_t>(got, frames_ - done);
+    MapChannels(decoder_->chunk.data(), decoder_->fileChannels, got, samples + done * channels, channels);
+    done += got;
+    decoded_.store(done, std::memory_order_release);
+  }
+  if (done == frames_) decoder_.reset();  // closes the file
+  return done;
+}
+
+void DecodedAudio::EnsureDecoded(int64_t frameEnd) const {
+  frameEnd = std::min(frameEnd, frames_);
+  if (decoded_.load(std::memory_order_relaxed) >= frameEnd) return;
+  int64_t done = ReadFile(frameEnd);
+  if (done < frameEnd) {
+    // The file gave less than it announced: silence from where it stopped.
+    std::fill(samples_.get() + done * channels, samples_.get() + frameEnd * channels, 0.0f);
+    decoded_.store(frameEnd, std::memory_order_release);
+    if (frameEnd == frames_) decoder_.reset();
+  }
+}
+
 bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out) {
   if (!path || !out || rate <= 0 || channels <= 0) return false;
   std::string diskPath(path);
   std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
 
+  *out = DecodedAudio();
   SF_INFO info{};
   SNDFILE* file = sf_open(diskPath.c_str(), SFM_READ, &info);
   if (!file) return false;
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    sf_close(file);
+    return false;
+  }
+  out->rate = rate;
+  out->channels = channels;
+  out->sourceChannels = info.channels;
   bool ok = false;
   try {
-    if (info.channels > 0 && info.samplerate > 0) {
-      int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * info.samplerate;
-      // The file's channels mapped straight onto the output's as they are read.
-      std::vector<float>& samples = out->samples;
-      samples.clear();
-      if (info.frames > 0) {
-        samples.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames) * channels));
-        AdviseLargePages(samples.data(), samples.capacity() * sizeof(float));
-      }
-      std::vector<float> chunk(static_cast<size_t>(4096) * info.channels);
-      int64_t frames = 0;
-      while (frames < maxFrames) {
-        sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
-        if (got <= 0) break;
-        got = std::min<sf_count_t>(got, maxFrames - frames);
-        size_t base = samples.size();
-        samples.resize(base + static_cast<size_t>(got) * channels);
-        float* to = samples.data() + base;
-        for (sf_count_t i = 0; i < got; ++i)
-          for (int c = 0; c < channels; ++c) *to++ = chunk[i * info.channels + std::min(c, info.channels - 1)];
-        frames += got;
-      }
-      if (frames > 0) {
-        if (info.samplerate != rate) ResampleInterleaved(samples, channels, info.samplerate, rate);
-        out->rate = rate;
-        out->channels = channels;
-        out->sourceChannels = info.channels;
+    if (DecodesOnDemand(info, rate)) {
+      int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * rate;
+      out->frames_ = std::min<int64_t>(info.frames, maxFrames);
+      // Left uninitialised: a page is touched only when its frames are decoded.
+      size_t count = static_cast<size_t>(out->frames_) * channels;
+      out->samples_.reset(new float[count]);
+      AdviseLargePages(out->samples_.get(), count * sizeof(float));
+      out->decoder_.reset(new DecodedAudio::Decoder());
+      out->decoder_->file = file;
+      file = nullptr;  // the decoder owns it now
+      out->decoder_->fileChannels = info.channels;
+      out->decoder_->chunk.resize(static_cast<size_t>(kDecodeChunkFrames) * info.channels);
+      // A file that gives not even its first frame is no sound file.
+      ok = out->ReadFile(1) > 0;
+    } else {
+      std::vector<float> samples = DecodeWhole(file, info, rate, channels);
+      if (!samples.empty()) {
+        DecodedAudio whole = DecodedAudio::FromSamples(rate, channels, info.channels, samples);
+        *out = std::move(whole);
         ok = true;
       }
     }
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  sf_close(file);
+  if (file) sf_close(file);
   if (!ok) *out = DecodedAudio();
   return ok;
 }

@@ -11,7 +11,8 @@
 
 struct AudioStream {
   AudioHandle handle = 0;
-  std::shared_ptr<const DecodedAudio> audio;  // never changed; may be shared with the decoded-music cache
+  // Decoded on by the main thread only; may be shared with the decoded-music cache.
+  std::shared_ptr<const DecodedAudio> audio;
   // Shared with the device thread, guarded by the output lock.
   bool playing = false;
   int64_t position = 0;     // next frame handed to the device
@@ -27,6 +28,10 @@ bool manualClock = false;
 int64_t manualTimeMs = 0;
 
 int64_t NowNs() { return ClockNs(); }
+
+// What one KeepDecodeAhead decodes at most, unless playback is close behind:
+// a few of the decoder's chunks, well under a millisecond of work.
+constexpr int64_t kDecodeStepFrames = 8 * 4096;
 
 int FftSizeFor(uint32_t flags) {
   switch (flags) {
@@ -57,7 +62,8 @@ AudioStream* AudioLibrary::Find(AudioHandle handle) {
   return nullptr;
 }
 
-// Device thread: copies the playing streams' samples, nothing else.
+// Device thread: copies the playing streams' decoded samples, nothing else;
+// frames not decoded yet play as silence.
 void AudioLibrary::Fill(void* self, float* samples, int frames) {
   auto* library = static_cast<AudioLibrary*>(self);
   std::fill(samples, samples + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
@@ -65,10 +71,10 @@ void AudioLibrary::Fill(void* self, float* samples, int frames) {
   for (AudioStream* stream : library->streams_) {
     if (!stream || !stream->playing) continue;
     const DecodedAudio& audio = *stream->audio;
-    int64_t available = std::max<int64_t>(0, audio.Frames() - stream->position);
+    int64_t available = std::max<int64_t>(0, audio.DecodedFrames() - stream->position);
     int64_t copy = std::min<int64_t>(frames, available);
     if (copy > 0) {
-      const float* source = audio.samples.data() + stream->position * kOutputChannels;
+      const float* source = audio.Samples() + stream->position * kOutputChannels;
       for (int64_t i = 0; i < copy * kOutputChannels; ++i) samples[i] += source[i];
     }
     stream->blockStart = stream->position;
@@ -153,6 +159,7 @@ bool AudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t position) {
   AudioStream* stream = Find(handle);
   if (!stream) return Fail(kAudioErrorHandle);
   if (position < 0) return Fail(kAudioErrorPosition);
+  DecodeAhead(stream, position, DecodeStep::kAll);
   LockAudioOutput();
   stream->position = position;
   stream->blockStart = position;
@@ -163,9 +170,40 @@ bool AudioLibrary::ChannelSetPosition(AudioHandle handle, int64_t position) {
   return true;
 }
 
+int64_t AudioLibrary::NextFrame(AudioStream* stream) {
+  LockAudioOutput();
+  int64_t position = stream->position;
+  UnlockAudioOutput();
+  return position;
+}
+
+// Decoding takes its time: never with the output locked.
+void AudioLibrary::DecodeAhead(AudioStream* stream, int64_t position, DecodeStep step) {
+  if (manual_) return;
+  const DecodedAudio& audio = *stream->audio;
+  int64_t from = std::min(position, audio.Frames());  // past the end nothing is left to decode
+  int64_t goal = from + static_cast<int64_t>(kDecodeAheadSeconds) * audio.rate;
+  if (step == DecodeStep::kBounded) {
+    int64_t least = from + static_cast<int64_t>(kDecodeMinAheadSeconds) * audio.rate;
+    goal = std::max(least, std::min(goal, audio.DecodedFrames() + kDecodeStepFrames));
+  }
+  audio.EnsureDecoded(goal);
+}
+
+void AudioLibrary::KeepDecodeAhead(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (stream) DecodeAhead(stream, NextFrame(stream), DecodeStep::kBounded);
+}
+
+void AudioLibrary::DecodeToTheEnd(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (stream && !manual_) stream->audio->EnsureDecoded(stream->audio->Frames());
+}
+
 bool AudioLibrary::StreamPlay(AudioHandle handle) {
   AudioStream* stream = Find(handle);
   if (!stream) return Fail(kAudioErrorHandle);
+  DecodeAhead(stream, NextFrame(stream), DecodeStep::kAll);
   LockAudioOutput();
   if (!stream->playing) {
     stream->playing = true;
@@ -219,6 +257,7 @@ uint32_t AudioLibrary::ChannelGetLevel(AudioHandle handle) {
   bool playing = stream->playing;
   UnlockAudioOutput();
   if (!playing) return 0;
+  DecodeAhead(stream, NextFrame(stream), DecodeStep::kBounded);
   return LevelAt(*stream->audio, PlayedPosition(handle));
 }
 
@@ -242,6 +281,7 @@ int AudioLibrary::ChannelGetData(AudioHandle handle, float* buffer, int capacity
     std::fill(buffer, buffer + count, 0.0f);
     return count;
   }
+  DecodeAhead(stream, NextFrame(stream), DecodeStep::kBounded);
   return SpectrumAt(*stream->audio, PlayedPosition(handle), size, buffer, count);
 }
 

@@ -44,8 +44,8 @@ class AudioLibrary {
   // Lets the device run; streams are heard once they play.
   bool Start();
 
-  // Decodes the file whole (see DecodeAudioFile) into a stopped stream at
-  // position 0. 0 on failure.
+  // Opens the file for decoding on demand (see DecodeAudioFile) as a
+  // stopped stream at position 0. 0 on failure.
   AudioHandle StreamCreateFile(const char* path);
   int ErrorGetCode() const { return error_; }
   uint32_t ChannelGetFlags(AudioHandle handle);
@@ -53,7 +53,22 @@ class AudioLibrary {
   // Positions count output frames from the start of the stream.
   int64_t ChannelSeconds2Position(AudioHandle handle, float seconds);
   // A position past the end plays silence; a negative one is refused.
+  // Like StreamPlay, decodes the music ahead of the position first.
   bool ChannelSetPosition(AudioHandle handle, int64_t position);
+
+  // The device plays only music decoded already, silence past it, and never
+  // decodes: the calling thread keeps the decode kDecodeAheadSeconds ahead
+  // of the position. StreamPlay and ChannelSetPosition do so at once;
+  // KeepDecodeAhead, called once a frame, goes on a bounded step a call
+  // (more only when playback comes within kDecodeMinAheadSeconds of the
+  // decoded end); DecodeToTheEnd decodes the rest of the track, for when no
+  // frame of the caller will come while it plays on. The level and spectrum
+  // queries keep the decode ahead as well. Without a device (the manual
+  // clock) only the queries read, and each decodes what it reads.
+  static constexpr int kDecodeAheadSeconds = 10;
+  static constexpr int kDecodeMinAheadSeconds = 1;
+  void KeepDecodeAhead(AudioHandle handle);
+  void DecodeToTheEnd(AudioHandle handle);
 
   bool StreamPlay(AudioHandle handle);
   bool ChannelPause(AudioHandle handle);
@@ -86,6 +101,9 @@ class AudioLibrary {
   static constexpr int kMaxStreams = 8;
   static void Fill(void* self, float* samples, int frames);
   AudioStream* Find(AudioHandle handle);
+  enum class DecodeStep { kAll, kBounded };
+  void DecodeAhead(AudioStream* stream, int64_t position, DecodeStep step);
+  int64_t NextFrame(AudioStream* stream);
   bool Fail(int code);
 
   bool initialised_ = false;

@@ -64,9 +64,10 @@ FftSetup* SetupFor(int size) {
   return &setups.emplace(size, setup).first->second;
 }
 
+// Frames outside the audio are silence; frames inside must be decoded.
 float Sample(const DecodedAudio& audio, int64_t frame, int channel) {
   if (frame < 0 || frame >= audio.Frames()) return 0.0f;
-  return audio.samples[static_cast<size_t>(frame * audio.channels + channel)];
+  return audio.Samples()[frame * audio.channels + channel];
 }
 
 }  // namespace
@@ -75,6 +76,7 @@ int64_t FrameAtMs(const DecodedAudio& audio, int64_t ms) { return ms * audio.rat
 
 uint32_t LevelAt(const DecodedAudio& audio, int64_t frame) {
   if (audio.channels <= 0) return 0;
+  audio.EnsureDecoded(frame);
   int64_t window = static_cast<int64_t>(audio.rate) * kLevelWindowMs / 1000;
   int64_t first = std::max<int64_t>(0, frame - window);
   int64_t last = std::min<int64_t>(frame, audio.Frames());
@@ -91,6 +93,7 @@ uint32_t LevelAt(const DecodedAudio& audio, int64_t frame) {
 int SpectrumAt(const DecodedAudio& audio, int64_t frame, int fftSize, float* out, int count) {
   if (fftSize < 64 || fftSize > 65536 || (fftSize & (fftSize - 1)) != 0 || !out || count <= 0) return 0;
   if (audio.channels <= 0) return 0;
+  audio.EnsureDecoded(frame);
   std::lock_guard<std::mutex> lock(fftMutex);
   FftSetup* setup = SetupFor(fftSize);
   if (!setup) return 0;

@@ -2,6 +2,8 @@
 // Level and spectrum of decoded music at a playback position. Pure
 // functions of the samples: the live player asks them at the position being
 // heard, an offline tool at any time it likes, and both get the same answer.
+// Each decodes the music up to the position first (see
+// DecodedAudio::EnsureDecoded), so they belong to the thread that reads it.
 #include <cstdint>
 
 #include "music/AudioDecoder.h"

@@ -2,6 +2,7 @@
 
 #include "core/Timeline.h"
 #include "core/Script.h"
+#include "music/AudioLibrary.h"
 #include "music/MusicPlayer.h"
 #include "resources/DataFileCache.h"
 
@@ -45,11 +46,20 @@ float MusicEffect::Load() {
   return 1.0f;
 }
 
-void MusicEffect::Render(int, EffectEvent*) {
-  if (notStarted && CurrentMusicPlayer && CurrentMusicChannel) {
+void MusicEffect::Render(int t, EffectEvent* event) {
+  if (!CurrentMusicPlayer || !CurrentMusicChannel) return;
+  if (notStarted) {
     CurrentMusicPlayer->Play(CurrentMusicChannel);
     notStarted = false;
   }
+  // After its event the music plays on, and no frame of ours comes to keep
+  // its decode ahead: the rest is decoded before the event ends.
+  AudioLibrary& library = CurrentMusicPlayer->library;
+  int64_t msLeft = static_cast<int64_t>(event->End()) - t;
+  if (msLeft <= AudioLibrary::kDecodeAheadSeconds * 1000)
+    library.DecodeToTheEnd(CurrentMusicChannel->stream);
+  else
+    library.KeepDecodeAhead(CurrentMusicChannel->stream);
 }
 
 void MusicEffect::Free() {

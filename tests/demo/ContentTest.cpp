@@ -288,6 +288,8 @@ TEST_F(DefaultContent, MusicIsAStereoTrackOfAbout130Seconds) {
   DecodedAudio audio;
   ASSERT_TRUE(DecodeAudioFile((dir.path() + "/music.ogg").c_str(), 44100, 2, &audio));
   EXPECT_EQ(audio.sourceChannels, 2);
+  audio.EnsureDecoded(audio.Frames());
+  const float* samples = audio.Samples();
   double seconds = static_cast<double>(audio.Frames()) / audio.rate;
   EXPECT_GE(seconds, 125.0);
   EXPECT_LE(seconds, 135.0);
@@ -295,7 +297,7 @@ TEST_F(DefaultContent, MusicIsAStereoTrackOfAbout130Seconds) {
   auto peak = [&](double from, double to) {
     float p = 0;
     for (int64_t f = static_cast<int64_t>(from * audio.rate); f < static_cast<int64_t>(to * audio.rate); ++f)
-      p = std::max(p, std::fabs(audio.samples[2 * f]));
+      p = std::max(p, std::fabs(samples[2 * f]));
     return p;
   };
   EXPECT_GT(peak(20, 22), 0.4f);
@@ -306,7 +308,7 @@ TEST_F(DefaultContent, MusicIsAStereoTrackOfAbout130Seconds) {
   auto rms = [&](double from, double to) {
     double sum = 0;
     int64_t first = static_cast<int64_t>(from * audio.rate), last = static_cast<int64_t>(to * audio.rate);
-    for (int64_t f = first; f < last; ++f) sum += audio.samples[2 * f] * audio.samples[2 * f];
+    for (int64_t f = first; f < last; ++f) sum += samples[2 * f] * samples[2 * f];
     return std::sqrt(sum / static_cast<double>(last - first));
   };
   const int formChanges[] = {30833, 31367, 31689, 32655, 32972, 33294, 33819, 34153, 34798, 35137};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 #include <vector>
 
@@ -18,6 +19,31 @@ DecodedAudio Decode(const std::string& path) {
   DecodedAudio audio;
   EXPECT_TRUE(DecodeAudioFile(path.c_str(), kOutputRate, kOutputChannels, &audio)) << path;
   return audio;
+}
+
+// The file as libsndfile gives it read through in one go, spread over two
+// channels as the decoder spreads it: what decoding on demand must equal.
+std::vector<float> ReadStereo(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  std::vector<float> stereo;
+  if (!file) return stereo;
+  std::vector<float> chunk(static_cast<size_t>(4096) * info.channels);
+  sf_count_t got;
+  while ((got = sf_readf_float(file, chunk.data(), 4096)) > 0)
+    for (sf_count_t i = 0; i < got; ++i)
+      for (int c = 0; c < 2; ++c) stereo.push_back(chunk[i * info.channels + std::min(c, info.channels - 1)]);
+  sf_close(file);
+  return stereo;
+}
+
+// Five seconds of two sines whose loudness grows with time, so that every
+// moment reads differently.
+void WriteSwell(const std::string& path, int format, int channels) {
+  const long frames = 5 * 44100 + 123;
+  ASSERT_TRUE(WriteSound(path, format, 44100, channels, frames, [&](long i, int c) {
+    return (0.1 + 0.6 * i / frames) * std::sin(i * (0.01 + 0.004 * c)) * (c == 1 ? 0.7 : 1.0);
+  })) << path;
 }
 
 int PeakBin(const std::vector<float>& bins) {
@@ -60,12 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelTest,
 
 TEST(LevelWindow, OnlyTheLast20MsBeforeThePositionCount) {
   // Half scale for the first 500 ms, then silence.
-  DecodedAudio audio;
-  audio.rate = 44100;
-  audio.channels = 2;
-  audio.sourceChannels = 2;
-  audio.samples.assign(44100 * 2, 0.0f);
-  for (int i = 0; i < 22050 * 2; ++i) audio.samples[i] = (i / 2) % 2 ? -0.5f : 0.5f;
+  std::vector<float> samples(44100 * 2, 0.0f);
+  for (int i = 0; i < 22050 * 2; ++i) samples[i] = (i / 2) % 2 ? -0.5f : 0.5f;
+  DecodedAudio audio = DecodedAudio::FromSamples(44100, 2, 2, samples);
   struct {
     int ms;
     uint32_t level;
@@ -85,15 +108,13 @@ class SpectrumTest : public ::testing::TestWithParam<SpectrumCase> {};
 
 TEST_P(SpectrumTest, FullScaleSineReadsOneInItsBin) {
   const SpectrumCase& c = GetParam();
-  DecodedAudio audio;
-  audio.rate = 44100;
-  audio.channels = 2;
-  audio.sourceChannels = 2;
+  std::vector<float> samples;
   for (int i = 0; i < 8192; ++i) {
     float s = static_cast<float>(BinSine(1.0, c.bin, c.fftSize, i / 44100.0));
-    audio.samples.push_back(s);
-    audio.samples.push_back(s);
+    samples.push_back(s);
+    samples.push_back(s);
   }
+  DecodedAudio audio = DecodedAudio::FromSamples(44100, 2, 2, samples);
   std::vector<float> bins(c.fftSize / 2, -1.0f);
   ASSERT_EQ(SpectrumAt(audio, 6000, c.fftSize, bins.data(), c.fftSize / 2), c.fftSize / 2);
   EXPECT_EQ(PeakBin(bins), c.bin);
@@ -109,10 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Bins, SpectrumTest,
                                            SpectrumCase{2048, 700}));
 
 TEST(Spectrum, WritesNoMoreThanAskedAndSilenceBeforeTheStart) {
-  DecodedAudio audio;
-  audio.rate = 44100;
-  audio.channels = 2;
-  audio.samples.assign(44100 * 2, 0.25f);
+  DecodedAudio audio = DecodedAudio::FromSamples(44100, 2, 0, std::vector<float>(44100 * 2, 0.25f));
   std::vector<float> bins(300, -1.0f);
   EXPECT_EQ(SpectrumAt(audio, 44100, 2048, bins.data(), 100), 100);
   EXPECT_NEAR(bins[0], 0.25f, 0.001f);  // a constant reads its value in bin 0
@@ -124,15 +142,13 @@ TEST(Spectrum, WritesNoMoreThanAskedAndSilenceBeforeTheStart) {
 }
 
 TEST(Spectrum, QueryFillsExactlyTheCountAskedFor) {
-  DecodedAudio audio;
-  audio.rate = 44100;
-  audio.channels = 2;
-  audio.sourceChannels = 2;
+  std::vector<float> samples;
   for (int i = 0; i < 8192; ++i) {
     float s = static_cast<float>(BinSine(1.0, 1000, 2048, i / 44100.0));
-    audio.samples.push_back(s);
-    audio.samples.push_back(s);
+    samples.push_back(s);
+    samples.push_back(s);
   }
+  DecodedAudio audio = DecodedAudio::FromSamples(44100, 2, 2, samples);
   struct {
     int count;
     int peak;  // -1: no sine among the bins asked for
@@ -182,7 +198,8 @@ TEST_P(DecodeTest, ConvertsToTheOutputRateAndChannels) {
   SpectrumAt(audio, 30000, 512, bins.data(), 256);
   EXPECT_EQ(PeakBin(bins), 10);
   EXPECT_NEAR(bins[10], 0.5f, 0.03f);
-  EXPECT_NEAR(audio.samples[2 * 30000], audio.samples[2 * 30000 + 1], 1e-6);  // same on both sides
+  audio.EnsureDecoded(30001);
+  EXPECT_NEAR(audio.Samples()[2 * 30000], audio.Samples()[2 * 30000 + 1], 1e-6);  // same on both sides
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,4 +252,94 @@ TEST(Decode, KeptMusicIsDecodedOncePerVersion) {
   EXPECT_NE(changed, first);
   EXPECT_EQ(changed->Frames(), 200);
   KeepDataFiles(false);
+}
+
+struct OnDemandCase {
+  const char* name;
+  int format;
+  int channels;
+};
+std::ostream& operator<<(std::ostream& out, const OnDemandCase& c) { return out << c.name; }
+
+class OnDemandTest : public ::testing::TestWithParam<OnDemandCase> {};
+
+TEST_P(OnDemandTest, GivesTheSamplesOfAWholeDecodeAtEveryFrame) {
+  const OnDemandCase& c = GetParam();
+  TempDir dir;
+  WriteSwell(c.name, c.format, c.channels);
+  std::vector<float> whole = ReadStereo(c.name);
+  DecodedAudio audio = Decode(c.name);
+  // The whole length is known before the decode has gone far.
+  ASSERT_EQ(audio.Frames() * 2, static_cast<int64_t>(whole.size()));
+  EXPECT_LT(audio.DecodedFrames(), audio.Frames() / 10);
+  // Uneven steps, within one block of the decoder and across many.
+  int64_t end = 0;
+  for (int64_t step = 1; end < audio.Frames(); step = step * 3 + 17) {
+    int64_t next = std::min(end + step, audio.Frames());
+    audio.EnsureDecoded(next);
+    ASSERT_GE(audio.DecodedFrames(), next);
+    for (int64_t i = end * 2; i < next * 2; ++i) ASSERT_EQ(audio.Samples()[i], whole[i]) << "sample " << i;
+    end = next;
+  }
+  EXPECT_EQ(audio.DecodedFrames(), audio.Frames());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OnDemandTest,
+                         ::testing::Values(OnDemandCase{"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2},
+                                           OnDemandCase{"mono.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1},
+                                           OnDemandCase{"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2},
+                                           OnDemandCase{"three.wav", kFloatWav, 3}));
+
+TEST(OnDemand, AReadFarAheadDecodesUpToThereAndMatchesAWholeDecode) {
+  TempDir dir;
+  WriteSwell("tune.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
+  DecodedAudio whole = DecodedAudio::FromSamples(44100, 2, 2, ReadStereo("tune.ogg"));
+  DecodedAudio audio = Decode("tune.ogg");
+  ASSERT_EQ(audio.Frames(), whole.Frames());
+  for (int64_t frame : {audio.Frames() - 1000, int64_t{44100}, audio.Frames()}) {
+    EXPECT_EQ(LevelAt(audio, frame), LevelAt(whole, frame)) << frame;
+    EXPECT_GE(audio.DecodedFrames(), frame);
+    std::vector<float> bins(1024), wholeBins(1024);
+    SpectrumAt(audio, frame, 2048, bins.data(), 1024);
+    SpectrumAt(whole, frame, 2048, wholeBins.data(), 1024);
+    EXPECT_EQ(bins, wholeBins) << frame;
+  }
+  EXPECT_GT(LevelAt(whole, whole.Frames() - 1000) & 0xFFFF, 80u);
+}
+
+// A FLAC file announces its length up front; cut short, or broken midway,
+// it gives less. The frames it does not give are silence.
+TEST(OnDemand, AFileThatBreaksOffReadsSilencePastTheBreak) {
+  TempDir dir;
+  ASSERT_TRUE(WriteSound("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 2 * 44100,
+                         [](long i, int) { return 0.5 * std::sin(2 * 3.14159265358979323846 * i / 100.0); }));
+  std::filesystem::resize_file("cut.flac", std::filesystem::file_size("cut.flac") / 2);
+  DecodedAudio audio = Decode("cut.flac");
+  EXPECT_EQ(audio.Frames(), 2 * 44100);
+  EXPECT_EQ(LevelAt(audio, FrameAtMs(audio, 300)), 64u | 64u << 16);
+  EXPECT_EQ(LevelAt(audio, audio.Frames()), 0u);
+  audio.EnsureDecoded(audio.Frames());
+  EXPECT_EQ(audio.DecodedFrames(), audio.Frames());
+  const float* samples = audio.Samples();
+  EXPECT_TRUE(std::all_of(samples + 2 * FrameAtMs(audio, 1500), samples + 2 * audio.Frames(),
+                          [](float s) { return s == 0.0f; }));
+}
+
+// A reload meets the music where the last run left its decode, and goes on.
+TEST(OnDemand, KeptMusicGoesOnFromWhereItsDecodeStands) {
+  TempDir dir;
+  WriteSwell("tune.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2);
+  std::vector<float> whole = ReadStereo("tune.ogg");
+  KeepDataFiles(true);
+  auto first = DecodeAudioFileShared("tune.ogg", 44100, 2);
+  ASSERT_TRUE(first);
+  first->EnsureDecoded(44100);
+  auto again = DecodeAudioFileShared("tune.ogg", 44100, 2);
+  EXPECT_EQ(again, first);
+  EXPECT_GE(again->DecodedFrames(), 44100);
+  EXPECT_LT(again->DecodedFrames(), again->Frames());
+  again->EnsureDecoded(again->Frames());
+  KeepDataFiles(false);
+  ASSERT_EQ(again->Frames() * 2, static_cast<int64_t>(whole.size()));
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), again->Samples()));
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "music/Music.h"
 #include "music/MusicEffect.h"
 #include "platform/Clock.h"
+#include "resources/DataFileCache.h"
 
 namespace {
 
@@ -287,6 +289,53 @@ TEST_F(MusicTest, StartsOnceInTheFirstActiveFrameAndPlaysOnAfterItsEvent) {
   EXPECT_GT(run, 44100u * 3 / 10);
   // Then only the silence after the pause at Free.
   for (size_t i = first + run; i < heard.size(); ++i) ASSERT_EQ(heard[i], 0.0f) << "frame " << i - first;
+}
+
+// The device plays only what the main thread has decoded and decodes
+// nothing itself. SDL's disk driver with no delay plays far faster than
+// real time, so it soon runs past the decoded music, with no frame of ours
+// to keep the decode ahead: from there it must play silence.
+TEST(AudioLibraryTest, TheDevicePlaysSilencePastTheDecodedMusic) {
+  TempDir dir;
+  WriteRamp("ramp.wav", 31);
+  std::string played = dir.path() + "/played.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  KeepDataFiles(true);  // so that the stream's decoded music is ours to look at
+  int64_t decoded = 0;
+  {
+    AudioLibrary library;
+    ASSERT_TRUE(library.Init(44100));
+    unsetenv("SDL_DISKAUDIODELAY");
+    ASSERT_TRUE(library.Start());
+    AudioHandle handle = library.StreamCreateFile("ramp.wav");
+    ASSERT_NE(handle, 0u);
+    std::shared_ptr<const DecodedAudio> audio = DecodeAudioFileShared("ramp.wav", 44100, 2);
+    ASSERT_TRUE(audio);
+    ASSERT_TRUE(library.StreamPlay(handle));
+    decoded = audio->DecodedFrames();
+    EXPECT_GE(decoded, AudioLibrary::kDecodeAheadSeconds * 44100);
+    ASSERT_LT(decoded + 5 * 44100, audio->Frames());
+    // Until the device has played 5 s past the decoded end (8 bytes a
+    // frame), counted from the silence written before the stream played.
+    std::error_code error;
+    auto wanted = std::filesystem::file_size(played, error) + static_cast<std::uintmax_t>(decoded + 5 * 44100) * 8;
+    for (int64_t start = ClockNs(); std::filesystem::file_size(played, error) < wanted;) {
+      ASSERT_LT(ClockNs() - start, 120 * 1000000000LL) << "the device stopped playing";
+      SleepMs(10);
+    }
+    EXPECT_EQ(audio->DecodedFrames(), decoded);
+  }
+  KeepDataFiles(false);
+
+  std::vector<float> heard = ReadPlayed(played);
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0.0f) ++first;
+  ASSERT_LE(first + decoded + 4 * 44100, heard.size());
+  for (int64_t j = 0; j < decoded; ++j)
+    ASSERT_EQ(heard[first + j], static_cast<float>((j + 1) / kRampScale)) << "frame " << j;
+  for (int64_t j = decoded; j < decoded + 4 * 44100; ++j) ASSERT_EQ(heard[first + j], 0.0f) << "frame " << j;
 }
 
 TEST(AudioLibraryTest, FailuresGiveZeroOrFalseAndSayWhy) {
