@@ -24,11 +24,19 @@
 
 #include "display/GLWindow.h"
 
+// How the program's own window presents its frames by default: as
+// PresentationChoice, with frames paced where vsync is refused.
+inline PresentationChoice ProgramPresentation() {
+  PresentationChoice presentation;
+  presentation.paceWithoutVsync = true;
+  return presentation;
+}
+
 struct DemoOptions {
   int startOffset = 0;
   bool showLauncher = true;
   DisplayChoice display;  // used when the launcher is skipped
-  PresentationChoice presentation;
+  PresentationChoice presentation = ProgramPresentation();
   bool edit = false;
   bool watch = false;
   bool check = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/EditKeys.h"
 #include "app/EditSession.h"
 #include "display/GLWindow.h"
@@ -14,7 +15,7 @@ int EditMain(int startMs, bool watch) {
   FixCalendarTime(kEditCalendarTime);
   DisplayChoice windowed;
   windowed.fullscreen = 0;
-  GLWindow window("Quillotrope 2", 1, &windowed);
+  GLWindow window("Quillotrope 2", 1, &windowed, ProgramPresentation());
   if (window.quit) return window.failed ? 1 : 0;
   window.collectAuthoringKeys = true;
 

@@ -3,8 +3,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+#include <string>
+
 #include "display/Launcher.h"
 #include "display/Screenshot.h"
+#include "platform/Clock.h"
 #include "platform/PlatformWindow.h"
 
 GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice* choice,
@@ -61,6 +65,10 @@ int GLWindow::CreateContext() {
   }
   hasContext_ = true;
   vsync = SetPlatformVsync(platform_, presentation.vsync);
+  if (presentation.vsync && presentation.paceWithoutVsync && vsync == VsyncChoice::Off) {
+    int refresh = PlatformRefreshRate(platform_);
+    pacedHz = refresh > 0 ? refresh : kUnknownRefreshHz;
+  }
   ChooseScaleAndTarget();
   ShowPlatformWindow(platform_);
   SetPlatformCursorVisible(!fullscreen);
@@ -151,6 +159,21 @@ void GLWindow::PumpFrame() {
     target_.Present(windowWidth, windowHeight);
   }
   SwapPlatformBuffers(platform_);
+  PaceFrame();
+}
+
+// Holds presents at least one refresh period apart. A frame that came
+// late starts a new period, so slow frames never bring on a burst.
+void GLWindow::PaceFrame() {
+  if (pacedHz <= 0) return;
+  double period = 1000.0 / pacedHz;
+  double now = ClockMs();
+  if (now < nextFrameMs_) {
+    SleepMs(static_cast<int>(std::ceil(nextFrameMs_ - now)));
+    nextFrameMs_ += period;
+  } else {
+    nextFrameMs_ = now + period;
+  }
 }
 
 void GLWindow::SetTitle(const char* text) { SetPlatformWindowTitle(platform_, text); }
@@ -197,7 +220,9 @@ std::string GLWindow::PresentationLine() const {
     line += std::string("no 640 x 480 mode, in a window, ") + drawing;
   else
     line += std::string("in a window, ") + drawing;
-  return line + ", vsync " + VsyncName(vsync) + ", " + scaleReason;
+  line += std::string(", vsync ") + VsyncName(vsync);
+  if (pacedHz > 0) line += ", paced to " + std::to_string(pacedHz) + " Hz";
+  return line + ", " + scaleReason;
 }
 
 void GLWindow::Shutdown() {

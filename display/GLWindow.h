@@ -32,6 +32,13 @@ struct PresentationChoice {
   // scaling the picture to the desktop's mode.
   bool modeSwitch = false;
   bool vsync = true;
+  // When vsync is wanted but the driver refuses it (a software driver, a
+  // virtual screen), PumpFrame waits so that frames come no faster than
+  // the screen's refresh (kUnknownRefreshHz where the screen does not say),
+  // instead of drawing flat out, on a whole processor, frames nobody sees.
+  // The waits are SleepMs, so a manual clock moves on by them. The
+  // program's own window sets it; tests and q2capture draw unpaced.
+  bool paceWithoutVsync = false;
   // Frames drawn into the offscreen target (and shown scaled), else straight
   // into the window, which then has to stay 640 × 480. Mesa draws a few
   // edge pixels of points and lines differently in the two (up to a few
@@ -69,7 +76,8 @@ class GLWindow {
   PictureRect ShownPictureRect();
   // How frames reach the screen, for the line after the display line, e.g.
   // "Presentation: fullscreen in the desktop's mode, scaled with the aspect
-  // kept, vsync adaptive, scale 2 (window 1920 x 1080)".
+  // kept, vsync adaptive, scale 2 (window 1920 x 1080)"; paced frames add
+  // ", paced to 60 Hz" after the vsync.
   std::string PresentationLine() const;
 
   // When set, PumpFrame appends the authoring keys pressed (P, R, Home,
@@ -95,6 +103,8 @@ class GLWindow {
   PresentationChoice presentation;
   // What the driver took: see SetPlatformVsync.
   VsyncChoice vsync = VsyncChoice::Off;
+  // The frame rate PumpFrame holds to when it paces frames, else 0.
+  int pacedHz = 0;
   int screenshotsEnabled = 0;
   const char* title = nullptr;
   // Set with quit when no window or OpenGL context could be made.
@@ -107,11 +117,16 @@ class GLWindow {
   void LeaveFullscreen();
   void ToggleFullscreen();
   void ReportFailure(const char* text);
+  void PaceFrame();
 
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
   OffscreenTarget target_;
+  double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };
+
+// The refresh rate that paced frames keep to where the screen does not say.
+constexpr int kUnknownRefreshHz = 60;
 
 // Names the choice as the presentation line says it: "adaptive", "on", "off".
 const char* VsyncName(VsyncChoice choice);

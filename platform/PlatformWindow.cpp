@@ -84,6 +84,12 @@ PlatformStatus CreatePlatformGLContext(PlatformWindow* window) {
   return PlatformStatus::Ok;
 }
 
+int PlatformRefreshRate(PlatformWindow* window) {
+  SDL_DisplayMode mode{};
+  if (!window || !window->window || SDL_GetWindowDisplayMode(window->window, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 VsyncChoice SetPlatformVsync(PlatformWindow* window, bool wanted) {
   if (!window || !window->context) return VsyncChoice::Off;
   if (wanted) {

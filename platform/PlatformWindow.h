@@ -53,6 +53,10 @@ enum class VsyncChoice {
 // takes first; without it, off. Returns what was set. Needs the context.
 VsyncChoice SetPlatformVsync(PlatformWindow* window, bool wanted);
 
+// The refresh rate of the screen the window is on, in Hz; 0 when the
+// window system does not say.
+int PlatformRefreshRate(PlatformWindow* window);
+
 // Reads what the window shows on the screen now, as the display server has
 // it (not the OpenGL buffers): width × height pixels from (x, y), counted
 // from the window's top left, RGB rows bottom row first, as glReadPixels

@@ -12,6 +12,7 @@
 #include "display/PictureFit.h"
 #include "display/RenderScale.h"
 #include "display/Screenshot.h"
+#include "platform/Clock.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -246,6 +247,40 @@ TEST_F(GLTest, PresentationLineSaysTheScaleAndWhy) {
   } else {
     // A 640 x 480 window calls for no more than scale 1 anywhere.
     EXPECT_NE(line.find(", scale 1 ("), std::string::npos) << line;
+  }
+}
+
+// Where vsync is refused (as Xvfb's software GL refuses it), a window that
+// paces its frames presents them one refresh period apart. On a manual
+// clock, which drawing does not move, 30 presents after the first take 30
+// periods exactly (to the millisecond the waits are rounded to); unpaced,
+// they take no time at all.
+TEST(PacedWindowTest, PresentsNoFasterThanTheRefreshWhereVsyncIsRefused) {
+  for (bool paced : {true, false}) {
+    PresentationChoice presentation;
+    presentation.paceWithoutVsync = paced;
+    std::unique_ptr<GLWindow> window = OpenTestWindow(presentation);
+    ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+    if (window->vsync != VsyncChoice::Off) GTEST_SKIP() << "the driver takes vsync here";
+    UseManualClock(true);
+    window->PumpFrame();
+    int start = ClockMs();
+    for (int i = 0; i < 30; ++i) window->PumpFrame();
+    int elapsed = ClockMs() - start;
+    UseManualClock(false);
+    std::string line = window->PresentationLine();
+    if (paced) {
+      ASSERT_GT(window->pacedHz, 0);
+      double periods = 30 * 1000.0 / window->pacedHz;
+      EXPECT_NEAR(elapsed, periods, 1.0) << "at " << window->pacedHz << " Hz";
+      EXPECT_NE(line.find(", vsync off, paced to " + std::to_string(window->pacedHz) + " Hz, scale "), std::string::npos)
+          << line;
+    } else {
+      EXPECT_EQ(window->pacedHz, 0);
+      EXPECT_EQ(elapsed, 0);
+      EXPECT_EQ(line.find("paced"), std::string::npos) << line;
+    }
+    window->Shutdown();
   }
 }
 

@@ -168,5 +168,8 @@ expect_no_display "escape"
 rm -f "$dir/opened.txt"
 run_launcher "web button" "$web"
 expect_no_display "web button"
+# SDL hands the address to xdg-open in a process of its own that may still
+# be on its way when the program has ended: wait for it to arrive.
+for i in $(seq 100); do [ -s "$dir/opened.txt" ] && break; sleep 0.2; done
 [ "$(cat "$dir/opened.txt" 2>/dev/null)" = "https://example.org/makers" ] || fail "the makers' page was not opened"
 echo "the launcher drives the demo"

@@ -24,17 +24,21 @@ Rgb ReadPixel(int x, int y) {
   return Rgb{pixel[0], pixel[1], pixel[2]};
 }
 
-void GLTest::SetUp() {
+std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation) {
   DisplayChoice windowed;
   windowed.fullscreen = 0;
-  // Under a loaded X server a connection is now and then refused; a few
-  // tries tell that from having no display at all.
+  std::unique_ptr<GLWindow> window;
   for (int attempt = 0; attempt < 5; ++attempt) {
     window.reset();
-    window = std::make_unique<GLWindow>("q2 test", 0, &windowed);
+    window = std::make_unique<GLWindow>("q2 test", 0, &windowed, presentation);
     if (!window->failed) break;
     SleepMs(200);
   }
+  return window;
+}
+
+void GLTest::SetUp() {
+  window = OpenTestWindow();
   ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
 }
 

@@ -19,6 +19,11 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
 // The pixel of the back buffer at screen position (x, y), y counted from the top.
 Rgb ReadPixel(int x, int y);
 
+// A windowed GLWindow titled "q2 test", presented as asked. Under a loaded
+// X server a connection is now and then refused; a few tries tell that from
+// having no display at all (then the window has quit set).
+std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation = PresentationChoice());
+
 // A gtest fixture that opens a windowed GLWindow with the default GL state
 // and forgets the effect registry afterwards.
 class GLTest : public ::testing::Test {
