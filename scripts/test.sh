@@ -36,7 +36,7 @@ if [ "$sanitize" != 0 ]; then
   asan_build=$!
 fi
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
 phase_done "suite (build/)"
 
 if [ "$sanitize" != 0 ]; then
@@ -47,7 +47,7 @@ if [ "$sanitize" != 0 ]; then
   fi
   phase_done "rest of the sanitizer build"
   echo "The suite again, under the sanitizers (build-asan/):"
-  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
     status=1
   phase_done "sanitizer suite (build-asan/)"
 fi
