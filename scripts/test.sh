@@ -14,6 +14,11 @@
 # alone. Its output goes to build-asan.log, shown if it fails.
 set -e
 cd "$(dirname "$0")/.."
+# The C library's allocator asks for huge pages for its heap (where the
+# kernel leaves that to the program): every page fault is dear on a virtual
+# machine, and clang and the programs' loads fault a great deal. It changes
+# only how memory is mapped.
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 # Each phase's wall-clock time, summed up at the end.
 phases=""
 begun=$(date +%s)
