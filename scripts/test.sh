@@ -52,7 +52,11 @@ if [ "$sanitize" != 0 ]; then
   fi
   phase_done "rest of the sanitizer build"
   echo "The suite again, under the sanitizers (build-asan/):"
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE fuzz "$@" ||
+  # One test more than there are processors: the real-time runs here (the
+  # whole demo played, the live windows, the launcher) spend much of their
+  # time waiting on the clock and the X server, and nothing is built beside
+  # this suite to take up that time.
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -LE fuzz "$@" ||
     status=1
   phase_done "sanitizer suite (build-asan/)"
 fi
