@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/DemoMain.h"
-#include "app/EditSession.h"
+#include "app/EditLoop.h"
 #include "app/ScriptCheck.h"
 #include "core/Timeline.h"
 
@@ -15,7 +15,8 @@ const char kDemoUsage[] =
     "usage: quillotrope2 [--no-launcher] [--window] [--loop] [--mode-switch] [--no-vsync]\n"
     "                    [--scale N|auto] [--screenshot-scale native|picture]\n"
     "                    [--screenshot-at MS]... [START_MS]\n"
-    "       quillotrope2 --edit [--watch] [START_MS]\n"
+    "       quillotrope2 --edit [--watch] [--mode-switch] [--no-vsync] [--scale N|auto]\n"
+    "                    [--screenshot-scale native|picture] [START_MS]\n"
     "       quillotrope2 --check [DIR]\n"
     "Plays the demo from the folder holding data/ or okra_rulez.rar.\n"
     "  START_MS       begin the timeline this many milliseconds in (default 0)\n"
@@ -136,6 +137,6 @@ int DemoCommand(int argc, const char* const* argv) {
     return 0;
   }
   if (options.check) return CheckMain(options.checkFolder);
-  if (options.edit) return EditMain(options.startOffset, options.watch);
+  if (options.edit) return EditMain(options);
   return DemoMain(options);
 }

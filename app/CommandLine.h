@@ -4,7 +4,7 @@
 // often:
 //   --no-launcher  skip the launcher and take its defaults (fullscreen, 32 bits)
 //   --window       skip the launcher and open the display in a window (32 bits)
-//   --edit         the edit mode (app/EditSession.h): a window, no launcher,
+//   --edit         the edit mode (app/EditLoop.h): a window, no launcher,
 //                  keys to pause, jump and reload
 //   --watch        with --edit (which it implies), reload on any change under data/
 //   --check [DIR]  check the timeline in DIR (app/ScriptCheck.h) instead of playing

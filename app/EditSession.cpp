@@ -76,7 +76,7 @@ void EditSession::JumpTo(int ms) {
   ReportUnknownCommands();
   script_ = LoadScript();
   BeginKeptTilesRound();
-  LoadEffects(window_);
+  LoadEffects(window_, LoadingScreenShow::WhenSlow);
   EndKeptTilesRound();
   maxLayer_ = HighestLayer();
   end_ = LastEventEnd();

@@ -60,8 +60,3 @@ class EditSession {
   int maxLayer_ = 0;
   bool paused_ = false;
 };
-
-// The edit mode: the demo in a window without the launcher, with the
-// authoring keys and, with watch set, a reload whenever a file under data/
-// changes. Returns the process exit status.
-int EditMain(int startMs, bool watch);

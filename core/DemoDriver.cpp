@@ -9,11 +9,25 @@
 #include "display/Screenshot.h"
 #include "platform/Clock.h"
 
-void LoadEffects(GLWindow& window) {
+void LoadEffects(GLWindow& window, LoadingScreenShow show) {
   float total = 0;
   for (Effect* effect = RegistryHead(); effect; effect = effect->next)
     if (effect->events) total += 1;
   float done = 0;
+
+  const int begin = ClockMs();
+  int lastShown = begin - kLoadingFrameMs;
+  bool frameWaiting = false;  // a loading frame is drawn and not yet presented
+  auto drawsNow = [&]() {
+    if (show == LoadingScreenShow::EveryShare) return true;
+    int now = ClockMs();
+    return now - begin >= kQuickLoadMs && now - lastShown >= kLoadingFrameMs;
+  };
+
+  // The last loading frame is drawn even when it is not shown: the first
+  // frame of the playback is drawn over it.
+  float lastProgress = 0, lastDone = 0;
+  bool lastDrawn = true;
 
   PrepareLoadingScreen();
   for (Effect* effect = RegistryHead(); effect; effect = effect->next) {
@@ -24,12 +38,25 @@ void LoadEffects(GLWindow& window) {
         ReleaseLoadingScreen();
         return;
       }
-      window.PumpFrame();
+      if (show == LoadingScreenShow::EveryShare || frameWaiting) {
+        window.PumpFrame();
+        frameWaiting = false;
+        lastShown = ClockMs();
+      } else {
+        window.PumpEvents();
+      }
       progress = effect->Load();
-      DrawLoadingFrame(progress, done, total);
+      lastProgress = progress;
+      lastDone = done;
+      lastDrawn = drawsNow();
+      if (lastDrawn) {
+        DrawLoadingFrame(progress, done, total);
+        frameWaiting = true;
+      }
     } while (progress < 1.0f);
     done += 1;
   }
+  if (!lastDrawn) DrawLoadingFrame(lastProgress, lastDone, total);
   ReleaseLoadingScreen();
 }
 

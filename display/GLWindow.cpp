@@ -124,12 +124,28 @@ void GLWindow::ToggleFullscreen() {
 void GLWindow::PumpFrame() {
   if (!platform_) return;
   if (hasContext_) glFlush();
+  if (!HandleEvents()) return;  // closing: the frame is not presented
+  if (!hasContext_) return;
+  if (target_.Active()) {
+    int windowWidth = 0, windowHeight = 0;
+    GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
+    target_.Present(windowWidth, windowHeight);
+  }
+  SwapPlatformBuffers(platform_);
+  PaceFrame();
+}
+
+void GLWindow::PumpEvents() {
+  if (platform_) HandleEvents();
+}
+
+bool GLWindow::HandleEvents() {
   PlatformEventKind kind;
   while (PollPlatformEvent(platform_, &kind)) {
     switch (kind) {
       case PlatformEventKind::Close:
         quit = true;
-        return;  // closing: the frame is not presented
+        return false;
       case PlatformEventKind::Escape:
         quit = true;
         break;
@@ -152,14 +168,7 @@ void GLWindow::PumpFrame() {
         break;
     }
   }
-  if (!hasContext_) return;
-  if (target_.Active()) {
-    int windowWidth = 0, windowHeight = 0;
-    GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
-    target_.Present(windowWidth, windowHeight);
-  }
-  SwapPlatformBuffers(platform_);
-  PaceFrame();
+  return true;
 }
 
 // Holds presents at least one refresh period apart. A frame that came

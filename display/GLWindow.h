@@ -64,6 +64,9 @@ class GLWindow {
 
   // Presents the frame drawn since the last call and handles pending events.
   void PumpFrame();
+  // Handles pending events only: the window goes on showing what it showed,
+  // and a frame drawn meanwhile waits for the next PumpFrame.
+  void PumpEvents();
   // Releases the context, restores the desktop mode, sets quit, shows the cursor.
   void Shutdown();
   // Replaces the title bar's text.
@@ -74,6 +77,10 @@ class GLWindow {
   bool ReadShownPicture(unsigned char* rgb, int rgbWidth = 640, int rgbHeight = 480);
   // Where the picture is shown in the window now.
   PictureRect ShownPictureRect();
+  // True when PumpFrame can show the frame drawn last again, undrawn: it is
+  // kept in the offscreen target. Drawn straight into the window, a frame
+  // is gone once presented.
+  bool KeepsDrawnFrame() const { return target_.Active(); }
   // How frames reach the screen, for the line after the display line, e.g.
   // "Presentation: fullscreen in the desktop's mode, scaled with the aspect
   // kept, vsync adaptive, scale 2 (window 1920 x 1080)"; paced frames add
@@ -117,6 +124,8 @@ class GLWindow {
   void LeaveFullscreen();
   void ToggleFullscreen();
   void ReportFailure(const char* text);
+  // False when the window is closing.
+  bool HandleEvents();
   void PaceFrame();
 
   PlatformWindow* platform_ = nullptr;

@@ -21,7 +21,7 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 # without that runtime CMake says so and leaves the fuzz targets out.
 TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
-  xvfb xauth xdotool x11-apps"
+  xvfb xauth xdotool x11-apps x11-utils"
 
 PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
 [ "$1" = "--demo-packages" ] && PACKAGES="$RUN_PACKAGES"

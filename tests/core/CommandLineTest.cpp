@@ -118,8 +118,9 @@ TEST(CommandLineTest, HelpAndMistakesEndBeforeAnyWindow) {
 
 }  // namespace
 
-// --mode-switch and --no-vsync change only how frames reach the screen;
-// by default the picture is scaled to the desktop's mode and vsync is asked for.
+// --mode-switch and --no-vsync change only how frames reach the screen, in
+// the demo and in the edit mode alike; by default the picture is scaled to
+// the desktop's mode and vsync is asked for.
 TEST(CommandLineTest, ReadsThePresentationOptions) {
   struct PresentationCase {
     std::vector<const char*> args;
@@ -130,6 +131,7 @@ TEST(CommandLineTest, ReadsThePresentationOptions) {
       {{"--mode-switch"}, true, true, true},
       {{"--no-vsync", "--window"}, false, false, false},
       {{"--no-launcher", "--mode-switch", "--no-vsync", "5000"}, true, false, false},
+      {{"--edit", "--no-vsync", "--mode-switch", "30000"}, true, false, true},
   };
   for (const PresentationCase& c : cases) {
     DemoOptions options;
@@ -153,6 +155,7 @@ TEST(CommandLineTest, ReadsTheScaleOptions) {
   const ScaleCase cases[] = {
       {{}, true, kAutoRenderScale, ScreenshotSize::Picture},
       {{"--scale", "2"}, true, 2, ScreenshotSize::Picture},
+      {{"--edit", "--scale", "3", "--screenshot-scale", "native"}, true, 3, ScreenshotSize::Native},
       {{"--scale", "4", "--screenshot-scale", "native", "3000"}, true, 4, ScreenshotSize::Native},
       {{"--scale", "3", "--scale", "auto"}, true, kAutoRenderScale, ScreenshotSize::Picture},
       {{"--screenshot-scale", "picture"}, true, kAutoRenderScale, ScreenshotSize::Picture},

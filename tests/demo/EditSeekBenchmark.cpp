@@ -1,11 +1,16 @@
-// How long an edit-mode jump takes on the default content: from the key
-// press (EditSession::JumpTo) to the first frame at the new time drawn and
-// presented. Twenty jumps spread over the 130 s timeline, after the first
-// load the program makes at its start; reported as the median and the
-// maximum (counters median_ms and max_ms), each jump on stderr. Run under xvfb-run for Mesa's
-// software renderer, as the demo runs on this machine. The content comes
-// from q2content as a release folder (the data in the archive), or from
-// the folder Q2_BENCH_CONTENT names.
+// How long an edit-mode jump takes on the default content, as the program
+// does it: its own window (app/EditLoop.h's OpenEditWindow with the
+// program's presentation: same scale, same pacing where vsync is refused)
+// and its own loop passes. Each jump is one press of Right (5 s on) while
+// paused, timed from the key reaching the window to the first frame at the
+// new time presented. Twenty-four jumps from 1.5 s over the 130 s timeline,
+// after the first load the program makes at its start; reported as the
+// median and the maximum (counters median_ms and max_ms), each jump on
+// stderr. Run under xvfb-run for Mesa's software renderer, as the demo runs
+// on this machine. The content comes from q2content as a release folder
+// (the data in the archive), or from the folder Q2_BENCH_CONTENT names.
+// tests/demo/edit_jump_latency.sh measures the same in the real program,
+// from the key sent by xdotool to the title.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,16 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "app/EditSession.h"
+#include "app/CommandLine.h"
+#include "app/EditLoop.h"
 #include "display/GLWindow.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
 namespace {
 
-constexpr int kJumps = 20;
-constexpr int kTimelineMs = 130000;
+constexpr int kJumps = 24;
+constexpr int kFirstMs = 1500;
 
 void BM_EditJumpToFirstFrame(benchmark::State& state) {
   // The music plays into a device that takes no time of its own.
@@ -39,31 +46,29 @@ void BM_EditJumpToFirstFrame(benchmark::State& state) {
   std::string error;
   if (!ChangeDirectory(folder, &error)) return state.SkipWithError(error.c_str());
 
-  FixCalendarTime(kEditCalendarTime);
-  DisplayChoice windowed;
-  windowed.fullscreen = 0;
-  GLWindow window("q2 benchmark", 0, &windowed);
-  if (window.failed || window.quit) return state.SkipWithError("no display");
+  std::unique_ptr<GLWindow> window = OpenWindowRetrying([] { return OpenEditWindow(ProgramPresentation()); });
+  if (window->failed || window->quit) return state.SkipWithError("no display");
+  std::fprintf(stderr, "%s\n", window->PresentationLine().c_str());
   std::vector<double> times;
   {
-    EditSession session(window);
-    session.JumpTo(0);  // what the edit mode does at its start
-    session.DrawFrame();
-    window.PumpFrame();
+    EditLoop loop(*window, kFirstMs, false);
+    loop.Session().SetPaused(true);
+    for (int i = 0; i < 3; ++i) loop.Pass();
     for (auto _ : state) {
-      for (int i = 0; i < kJumps; ++i) {
-        // Forward and back over the whole timeline, never twice in a row at one place.
-        int target = (i * 7 % kJumps) * (kTimelineMs / kJumps) + 1500;
+      for (int i = 0; i < kJumps && !window->quit; ++i) {
+        int target = loop.Session().Time() + 5000;
         int64_t start = ClockNs();
-        session.JumpTo(target);
-        session.DrawFrame();
-        window.PumpFrame();  // presents the frame
+        window->authoringKeys.push_back(PlatformEventKind::StepForward);
+        while (loop.Session().Time() != target && !window->quit) loop.Pass();
+        loop.Present();  // the frame at the new time reaches the screen
         times.push_back(static_cast<double>(ClockNs() - start) / 1e6);
+        loop.Step();
         std::fprintf(stderr, "jump to %6d ms: %6.1f ms\n", target, times.back());
       }
     }
   }
-  window.Shutdown();
+  window->Shutdown();
+  if (times.empty()) return state.SkipWithError("the window closed");
   std::sort(times.begin(), times.end());
   state.counters["median_ms"] = times[times.size() / 2];
   state.counters["max_ms"] = times.back();

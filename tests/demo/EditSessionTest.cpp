@@ -4,12 +4,19 @@
 // the rest plays. The colours are worked out by hand from the colour effect's
 // fade: each event fades linearly from the colour drawn before it (black at
 // the start of a run) to its own over its span.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/EditLoop.h"
 #include "app/EditSession.h"
 #include "core/Timeline.h"
+#include "platform/Clock.h"
+#include "platform/PlatformWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -130,6 +137,81 @@ TEST_F(EditSessionTest, MissingScriptIsReportedAndNothingPlays) {
   EXPECT_NE(errors.find("no timeline"), std::string::npos) << errors;
   session.Advance(100);
   EXPECT_EQ(session.Time(), 100);
+}
+
+// Paused with nothing to do, the loop shows the frame it drew without
+// drawing it again: paint over it and the paint stays; a key that moves
+// the time brings the drawing back.
+TEST(EditLoopTest, PausedItShowsItsFrameWithoutDrawingItAgain) {
+  TempDir dir;
+  dir.Write("data/script.txt", kRedThenBlue);
+  std::unique_ptr<GLWindow> window = OpenTestWindow();
+  ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+  ASSERT_TRUE(window->KeepsDrawnFrame());
+  {
+    EditLoop loop(*window, 2000, false);
+    window->authoringKeys.push_back(PlatformEventKind::PauseKey);
+    loop.Pass();
+    ASSERT_TRUE(loop.Session().Paused());
+    int paused = loop.Session().Time();
+    loop.Pass();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    loop.Pass();
+    loop.Pass();
+    EXPECT_EQ(ReadPixel(320, 240), (Rgb{0, 255, 0})) << "drawn again while paused";
+    window->authoringKeys.push_back(PlatformEventKind::SmallStepBack);
+    loop.Pass();
+    EXPECT_EQ(loop.Session().Time(), paused - 1000);
+    EXPECT_FALSE(ReadPixel(320, 240) == (Rgb{0, 255, 0})) << "not drawn after the jump";
+  }
+  window->Shutdown();
+  ClearRegistry();
+}
+
+// The edit mode's window is presented as the command line asks: paced to
+// the refresh where vsync is refused, as the demo is, unless --no-vsync.
+// On a manual clock, which drawing does not move, twenty passes of the
+// edit loop take their 1 ms sleeps and, paced, one refresh period each.
+TEST(EditWindowTest, HonoursTheCommandLinesPresentation) {
+  struct PresentationCase {
+    std::vector<const char*> args;
+    bool paced;
+  };
+  const PresentationCase cases[] = {{{"--edit", "500"}, true}, {{"--edit", "--no-vsync", "500"}, false}};
+  TempDir dir;
+  dir.Write("data/script.txt", kRedThenBlue);
+  for (const PresentationCase& c : cases) {
+    DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseDemoOptions(static_cast<int>(c.args.size()), c.args.data(), &options, &error)) << error;
+    std::unique_ptr<GLWindow> window = OpenWindowRetrying([&] { return OpenEditWindow(options.presentation); });
+    ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+    if (window->vsync != VsyncChoice::Off) GTEST_SKIP() << "the driver takes vsync here";
+    std::string line = window->PresentationLine();
+    {
+      EditLoop loop(*window, options.startOffset, false);
+      UseManualClock(true);
+      loop.Pass();
+      int start = ClockMs();
+      int shown = loop.Session().Time();
+      for (int i = 0; i < 20; ++i) loop.Pass();
+      int elapsed = ClockMs() - start;
+      UseManualClock(false);
+      if (c.paced) {
+        ASSERT_GT(window->pacedHz, 0);
+        EXPECT_GE(elapsed, 20 * 1000 / window->pacedHz) << line;
+        EXPECT_NE(line.find(", vsync off, paced to "), std::string::npos) << line;
+      } else {
+        EXPECT_EQ(window->pacedHz, 0);
+        EXPECT_EQ(elapsed, 20) << "only the loop's own 1 ms sleeps: " << line;
+        EXPECT_NE(line.find(", vsync off, scale "), std::string::npos) << line;
+      }
+      EXPECT_EQ(loop.Session().Time(), shown + elapsed) << "the time moves with the clock";
+    }
+    window->Shutdown();
+    ClearRegistry();
+  }
 }
 
 }  // namespace

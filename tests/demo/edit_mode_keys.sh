@@ -1,6 +1,7 @@
 #!/bin/sh
 # End to end: quillotrope2 --edit --watch in a real window, driven by
-# synthetic keys (xdotool). The title must follow the keys (pause, jumps,
+# synthetic keys (xdotool). It must say how its frames reach the screen;
+# the title must follow the keys (pause, jumps,
 # Home; a quick burst of jumps counts every key), a changed script must be
 # reloaded by itself with a line naming no effect reported, and Escape must
 # end the run with status 0. Every wait is for state the window shows, with
@@ -33,6 +34,9 @@ done
 [ -n "$wid" ] || { echo "no edit window"; cat errors.txt; exit 1; }
 
 expect_title "Quillotrope 2 - edit 2[0-9][0-9][0-9][0-9] ms"
+# How the frames reach the screen, said as the demo says it.
+grep -q "^Presentation: in a window, scaled with the aspect kept, vsync " out.txt ||
+  { echo "no presentation line:"; cat out.txt; exit 1; }
 timeout 5 xdotool windowfocus --sync "$wid" 2> /dev/null || true
 xdotool key --window "$wid" p
 expect_title "Quillotrope 2 - edit * ms - paused"

@@ -105,7 +105,9 @@ if [ "$part" = all ] || [ "$part" = scripts ]; then
     ( cd "$work/case" && env "$@" > out.txt 2> err.txt )
   }
   rm -rf "$work/case" && cp -r "$work/pristine" "$work/case"
-  demo SDL_AUDIODRIVER=no-such-driver timeout "$limit" "$bin/quillotrope2" --no-launcher $((end - 1500))
+  # A refused connection to the X server is tried again (not the missing display below).
+  retry="$(cd "$(dirname "$0")/../support" && pwd)/retry_refused_display.sh"
+  demo SDL_AUDIODRIVER=no-such-driver sh "$retry" timeout "$limit" "$bin/quillotrope2" --no-launcher $((end - 1500))
   if [ $? -eq 0 ] && grep -q "Init error" "$work/case/out.txt"; then held=$((held + 1)); else fail "no sound device"; cat "$work/case/err.txt"; fi
   demo DISPLAY=:99999 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout "$limit" "$bin/quillotrope2" --no-launcher 0
   status=$?
@@ -113,7 +115,7 @@ if [ "$part" = all ] || [ "$part" = scripts ]; then
   for variant in empty missing; do
     rm -rf "$work/case" && cp -r "$work/pristine" "$work/case"
     if [ $variant = empty ]; then : > "$work/case/data/script.txt"; else rm "$work/case/data/script.txt"; fi
-    demo SDL_AUDIODRIVER=dummy timeout 20 "$bin/quillotrope2" --no-launcher 0
+    demo SDL_AUDIODRIVER=dummy sh "$retry" timeout 20 "$bin/quillotrope2" --no-launcher 0
     status=$?
     if [ $status -eq 0 ] && grep -q "script.txt" "$work/case/err.txt"; then held=$((held + 1)); else fail "$variant script: status $status"; cat "$work/case/err.txt"; fi
   done

@@ -11,13 +11,8 @@ trap 'rm -rf "$dir"' EXIT
 cp -r "$content/release/." "$dir"
 test -f "$dir/okra_rulez.rar" && test -f "$dir/music.ogg" && test ! -e "$dir/data"
 cd "$dir"
-# A loaded X server now and then refuses a connection: try the window again.
-for attempt in 1 2 3; do
-  if SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --no-launcher "$start" > effects.txt 2> errors.txt; then break; fi
-  cat errors.txt >&2
-  grep -q "no display" errors.txt && [ "$attempt" -lt 3 ] || exit 1
-  sleep 1
-done
+SDL_AUDIODRIVER=dummy sh "$(dirname "$0")/../support/retry_refused_display.sh" \
+  "$bin/quillotrope2" --no-launcher "$start" > effects.txt || exit 1
 commands=$(grep -c "^@" "$content/loose/data/script.txt")
 recognised=$(grep -c "^Effet " effects.txt)
 if [ "$commands" -ne "$recognised" ]; then

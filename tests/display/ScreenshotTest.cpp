@@ -138,12 +138,10 @@ TEST_F(GLTest, ReadBackFrameFillsTheGivenBufferBottomRowFirst) {
 
 // A window drawing at render scale 2, or 1 when the offscreen target cannot be made.
 std::unique_ptr<GLWindow> OpenScaledWindow(ScreenshotSize shots) {
-  DisplayChoice windowed;
-  windowed.fullscreen = 0;
   PresentationChoice presentation;
   presentation.scale = 2;
   presentation.screenshotSize = shots;
-  return std::make_unique<GLWindow>("q2 scaled", 0, &windowed, presentation);
+  return OpenTestWindow(presentation);
 }
 
 // In picture units: the right half cleared blue through a picture viewport

@@ -16,6 +16,7 @@
 #include "OutlineShapes.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "support/GLTestWindow.h"
 #include "effects/death.h"
 #include "effects/sphere.h"
 #include "platform/JpegCodec.h"
@@ -63,9 +64,7 @@ struct Stage {
   bool ready = false;
 
   Stage() {
-    DisplayChoice windowed;
-    windowed.fullscreen = 0;
-    window = std::make_unique<GLWindow>("q2 benchmark", 0, &windowed);
+    window = OpenTestWindow();
     if (window->failed || window->quit) return;
     WriteDeathOutlines(1, true);
     for (int i = 0; i < kDeathCreditCount; ++i)

@@ -13,6 +13,7 @@
 #include "../resources/TestPictures.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "support/GLTestWindow.h"
 #include "effects/SlipkornOfADown.h"
 #include "effects/layer.h"
 #include "effects/tremblote.h"
@@ -77,9 +78,7 @@ template <class EffectType>
 void DrawFrames(benchmark::State& state, const char* params, int firstTime, int step) {
   TempDir dir;
   WritePictures();
-  DisplayChoice windowed;
-  windowed.fullscreen = 0;
-  auto window = std::make_unique<GLWindow>("q2 benchmark", 0, &windowed);
+  auto window = OpenTestWindow();
   if (window->failed) {
     state.SkipWithError("no OpenGL window (run under Xvfb)");
     return;

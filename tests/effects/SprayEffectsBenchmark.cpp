@@ -14,6 +14,7 @@
 
 #include "../resources/TestPictures.h"
 #include "display/GLWindow.h"
+#include "support/GLTestWindow.h"
 #include "effects/Puke.h"
 #include "effects/dots.h"
 #include "effects/origami.h"
@@ -99,9 +100,7 @@ void WritePictures() {
 struct Stage {
   Stage() {
     WritePictures();
-    DisplayChoice windowed;
-    windowed.fullscreen = 0;
-    window = std::make_unique<GLWindow>("q2 bench", 0, &windowed);
+    window = OpenTestWindow();
   }
   TempDir dir;  // the current directory while the stage lives
   std::unique_ptr<GLWindow> window;

@@ -20,6 +20,7 @@
 #include "../music/SoundFiles.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "support/GLTestWindow.h"
 #include "display/Screenshot.h"
 #include "effects/shapes.h"
 #include "effects/tunel.h"
@@ -58,16 +59,7 @@ BENCHMARK(BM_ShapeMeshAndNormals);
 
 // A windowed 640 × 480 GL window for the frame benchmarks.
 struct FrameWindow {
-  FrameWindow() {
-    DisplayChoice windowed;
-    windowed.fullscreen = 0;
-    // Under a loaded X server a connection is now and then refused.
-    for (int attempt = 0; attempt < 5 && (!window || window->failed); ++attempt) {
-      if (attempt > 0) SleepMs(200);
-      window.reset();
-      window = std::make_unique<GLWindow>("q2 bench", 0, &windowed);
-    }
-  }
+  FrameWindow() : window(OpenTestWindow()) {}
   ~FrameWindow() {
     window->Shutdown();
     ClearRegistry();

@@ -24,17 +24,24 @@ Rgb ReadPixel(int x, int y) {
   return Rgb{pixel[0], pixel[1], pixel[2]};
 }
 
-std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation) {
-  DisplayChoice windowed;
-  windowed.fullscreen = 0;
+std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr<GLWindow>()>& open) {
+  constexpr int kAttempts = 5;
   std::unique_ptr<GLWindow> window;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    window.reset();
-    window = std::make_unique<GLWindow>("q2 test", 0, &windowed, presentation);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    window.reset();  // one window at a time: the failed one goes first
+    window = open();
     if (!window->failed) break;
     SleepMs(200);
   }
   return window;
+}
+
+std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation) {
+  return OpenWindowRetrying([&presentation]() {
+    DisplayChoice windowed;
+    windowed.fullscreen = 0;
+    return std::make_unique<GLWindow>("q2 test", 0, &windowed, presentation);
+  });
 }
 
 void GLTest::SetUp() {

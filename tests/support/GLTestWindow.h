@@ -3,6 +3,7 @@
 // Xvfb when there is no display), and pixel probes of the frame drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "display/GLWindow.h"
@@ -19,9 +20,14 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
 // The pixel of the back buffer at screen position (x, y), y counted from the top.
 Rgb ReadPixel(int x, int y);
 
-// A windowed GLWindow titled "q2 test", presented as asked. Under a loaded
-// X server a connection is now and then refused; a few tries tell that from
-// having no display at all (then the window has quit set).
+// The one way tests open a window: open() is tried again while the window
+// it makes failed (quit and failed set). Under a loaded X server a
+// connection is now and then refused; a few tries tell that from having no
+// display at all (then the last window, failed, is returned).
+std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr<GLWindow>()>& open);
+
+// A windowed GLWindow titled "q2 test", presented as asked, through
+// OpenWindowRetrying.
 std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation = PresentationChoice());
 
 // A gtest fixture that opens a windowed GLWindow with the default GL state
