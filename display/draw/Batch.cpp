@@ -72,8 +72,9 @@ void CloseBatch() {
 
 void DrawBatch() {
   if (vertices.empty()) return;
-  const bool textured = ApplyGpuStateForDraw();
-  UseProgram(textured ? ProgramKind::Textured : ProgramKind::Color, State().pointSize);
+  BorderClamp clamp;
+  const ProgramKind program = ApplyGpuStateForDraw(clamp);
+  UseProgram(program, State().pointSize, clamp);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)), vertices.data(),

@@ -170,7 +170,7 @@ void ResetGpuState() {
   ApplyAll();
 }
 
-bool ApplyGpuStateForDraw() {
+ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
   ApplyAll();
   glDisable(GL_CULL_FACE);  // faces are culled in assembly
   glLineWidth(1);           // wider lines are geometry
@@ -179,7 +179,8 @@ bool ApplyGpuStateForDraw() {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_PROGRAM_POINT_SIZE);
   }
-  return gpu.texture2D && TextureIsComplete(gpu.texture);
+  if (!gpu.texture2D) return ProgramKind::Color;
+  return SamplingOf(gpu.texture, clamp);
 }
 
 void ApplyGpuStateForClear() { ApplyAll(); }

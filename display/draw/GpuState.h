@@ -5,6 +5,7 @@
 // at once, so fixed-pipeline code running beside the layer finds it there;
 // each draw sets it all again, in case such code changed it meanwhile.
 // Internal to display/draw/.
+#include "display/draw/ShaderPrograms.h"
 #include "display/draw/Textures.h"
 
 namespace draw {
@@ -15,13 +16,14 @@ void BeforeGpuChange();
 // OpenGL's initial values, the viewport and scissor box taken from the context.
 void ResetGpuState();
 // Sets every part of it in OpenGL, with the neutral fixed-pipeline state a
-// desktop context needs for the layer's draws; returns whether the draw
-// is textured.
-bool ApplyGpuStateForDraw();
+// desktop context needs for the layer's draws; returns the program the
+// draw needs and, for GL_CLAMP, the texture's clamping.
+ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp);
 void ApplyGpuStateForClear();
 
-// Textures.cpp's part: whether the texture can be sampled (GL would
-// otherwise draw untextured).
-bool TextureIsComplete(TextureId texture);
+// Textures.cpp's part: how the texture is sampled: not at all when it is
+// incomplete (GL draws untextured then), by hand for GL_CLAMP with linear
+// filtering, else by the GPU's sampler.
+ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp);
 
 }  // namespace draw

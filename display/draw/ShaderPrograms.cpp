@@ -12,9 +12,11 @@ namespace {
 struct Program {
   GLuint name = 0;
   GLint pointSize = -1;
+  GLint clampedAxes = -1;
+  GLint borderAlpha = -1;
 };
 
-Program programs[2];
+Program programs[3];
 
 GLuint Compile(GLenum stage, const char* source) {
   GLuint shader = glCreateShader(stage);
@@ -55,6 +57,8 @@ bool Link(Program& program, const char* fragmentSource) {
     return false;
   }
   program.pointSize = glGetUniformLocation(program.name, "pointSize");
+  program.clampedAxes = glGetUniformLocation(program.name, "clampedAxes");
+  program.borderAlpha = glGetUniformLocation(program.name, "borderAlpha");
   GLint picture = glGetUniformLocation(program.name, "picture");
   if (picture >= 0) {
     glUseProgram(program.name);
@@ -68,7 +72,8 @@ bool Link(Program& program, const char* fragmentSource) {
 
 bool OpenPrograms() {
   const bool ok = Link(programs[static_cast<int>(ProgramKind::Color)], kDrawColorFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::Textured)], kDrawTexturedFragmentShader);
+                  Link(programs[static_cast<int>(ProgramKind::Textured)], kDrawTexturedFragmentShader) &&
+                  Link(programs[static_cast<int>(ProgramKind::TexturedClamp)], kDrawTexturedClampFragmentShader);
   if (!ok) ClosePrograms();
   return ok;
 }
@@ -80,10 +85,13 @@ void ClosePrograms() {
   }
 }
 
-void UseProgram(ProgramKind kind, float pointSize) {
+void UseProgram(ProgramKind kind, float pointSize, const BorderClamp& clamp) {
   const Program& program = programs[static_cast<int>(kind)];
   glUseProgram(program.name);
   glUniform1f(program.pointSize, pointSize);
+  if (kind != ProgramKind::TexturedClamp) return;
+  glUniform2f(program.clampedAxes, clamp.clampedAxes[0], clamp.clampedAxes[1]);
+  glUniform1f(program.borderAlpha, clamp.borderAlpha);
 }
 
 }  // namespace draw

@@ -1,13 +1,21 @@
 #pragma once
-// The layer's two programs, built from display/shaders/: colour only, and
-// colour times texture. Internal to display/draw/.
+// The layer's programs, built from display/shaders/: colour only, colour
+// times texture, and the same for GL_CLAMP with linear filtering.
+// Internal to display/draw/.
 namespace draw {
 
-enum class ProgramKind { Color, Textured };
+enum class ProgramKind { Color, Textured, TexturedClamp };
 
 bool OpenPrograms();
 void ClosePrograms();
-// Makes the program current and sets its point size.
-void UseProgram(ProgramKind kind, float pointSize);
+// What the GL_CLAMP program needs of its texture.
+struct BorderClamp {
+  float clampedAxes[2] = {0, 0};  // 1 clamped, 0 repeated
+  float borderAlpha = 0;          // the border's alpha in the texture's format
+};
+
+// Makes the program current and sets its point size and, for
+// TexturedClamp, the texture's clamping.
+void UseProgram(ProgramKind kind, float pointSize, const BorderClamp& clamp);
 
 }  // namespace draw

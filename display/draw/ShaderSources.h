@@ -6,5 +6,6 @@ namespace draw {
 extern const char* const kDrawVertexShader;
 extern const char* const kDrawColorFragmentShader;
 extern const char* const kDrawTexturedFragmentShader;
+extern const char* const kDrawTexturedClampFragmentShader;
 
 }  // namespace draw

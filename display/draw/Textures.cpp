@@ -9,8 +9,11 @@ namespace draw {
 namespace {
 
 struct TextureRecord {
-  TextureFilter minifying = TextureFilter::NearestMipmapLinear;  // GL's initial value
+  TextureFilter minifying = TextureFilter::NearestMipmapLinear;  // GL's initial values
+  TextureFilter magnifying = TextureFilter::Linear;
+  TextureWrap wraps[2] = {TextureWrap::Repeat, TextureWrap::Repeat};
   bool hasImage = false;
+  bool hasAlpha = false;
 };
 
 std::unordered_map<TextureId, TextureRecord> records;
@@ -37,6 +40,7 @@ GLint ToGL(TextureFilter filter) {
   return GL_LINEAR;
 }
 
+// GL_CLAMP's border blending is the clamp program's; the sampler clamps to the edge.
 GLint ToGL(TextureWrap wrap) { return wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
 
 bool NeedsMipmaps(TextureFilter filter) { return filter != TextureFilter::Nearest && filter != TextureFilter::Linear; }
@@ -54,9 +58,20 @@ TextureRecord* ChangingBound() {
 
 }  // namespace
 
-bool TextureIsComplete(TextureId texture) {
+ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   auto found = records.find(texture);
-  return found != records.end() && found->second.hasImage && !NeedsMipmaps(found->second.minifying);
+  if (found == records.end() || !found->second.hasImage || NeedsMipmaps(found->second.minifying))
+    return ProgramKind::Color;
+  const TextureRecord& record = found->second;
+  const bool linear = record.minifying == TextureFilter::Linear && record.magnifying == TextureFilter::Linear;
+  bool anyClamped = false;
+  for (int axis = 0; axis < 2; ++axis) {
+    const bool clamped = record.wraps[axis] == TextureWrap::Clamp;
+    clamp.clampedAxes[axis] = clamped ? 1.0f : 0.0f;
+    anyClamped = anyClamped || clamped;
+  }
+  clamp.borderAlpha = record.hasAlpha ? 0.0f : 1.0f;
+  return linear && anyClamped ? ProgramKind::TexturedClamp : ProgramKind::Textured;
 }
 
 TextureId CreateTexture() {
@@ -82,6 +97,7 @@ void TextureImage(PixelFormat format, int width, int height, const unsigned char
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, GL_UNSIGNED_BYTE, pixels);
   record->hasImage = width > 0 && height > 0;
+  record->hasAlpha = format == PixelFormat::Rgba || format == PixelFormat::LuminanceAlpha;
 }
 
 void TextureFilters(TextureFilter minifying, TextureFilter magnifying) {
@@ -90,12 +106,16 @@ void TextureFilters(TextureFilter minifying, TextureFilter magnifying) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, ToGL(minifying));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ToGL(magnifying));
   record->minifying = minifying;
+  record->magnifying = magnifying;
 }
 
 void TextureWraps(TextureWrap s, TextureWrap t) {
-  if (!ChangingBound()) return;
+  TextureRecord* record = ChangingBound();
+  if (!record) return;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGL(s));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGL(t));
+  record->wraps[0] = s;
+  record->wraps[1] = t;
 }
 
 }  // namespace draw

@@ -6,9 +6,13 @@
 // image and its minifying filter needs no mipmaps (the default,
 // NearestMipmapLinear, does: as in GL, such a texture draws untextured).
 //
-// GL_CLAMP becomes ClampToEdge: the two differ only with linear filtering,
-// within half a texel of a texture's edge, where GL_CLAMP blends in the
-// black border colour and ClampToEdge repeats the edge texel.
+// Clamp is OpenGL 1.1's GL_CLAMP: with linear filtering the texels within
+// half a texel of the edge blend with the border colour (transparent
+// black), which OpenGL ES cannot do; the layer draws such textures with a
+// program that filters by hand. With nearest filtering, or with the two
+// filters differing, it is drawn as ClampToEdge, which is exact for
+// nearest filtering; mixed filters, which no effect uses, would differ
+// within half a texel of the edge.
 namespace draw {
 
 using TextureId = unsigned;  // 0: no texture
@@ -27,7 +31,7 @@ enum class TextureFilter {
   Nearest, Linear,
   NearestMipmapNearest, LinearMipmapNearest, NearestMipmapLinear, LinearMipmapLinear
 };
-enum class TextureWrap { Repeat, ClampToEdge };
+enum class TextureWrap { Repeat, ClampToEdge, Clamp };
 // For the bound texture, as glTexParameteri.
 void TextureFilters(TextureFilter minifying, TextureFilter magnifying);
 void TextureWraps(TextureWrap s, TextureWrap t);

@@ -33,6 +33,43 @@ BatchVertex AtWindowPoint(const BatchVertex& v, WindowPoint p, const int viewpor
   return moved;
 }
 
+// Where, along the major axis, the line leaves the diamond of the pixel in
+// column `column` it passes through (GL's diamond-exit rule), moving
+// forward (towards larger major coordinates) or back.
+float DiamondExit(int column, float p0, float p1, float slope, bool forward) {
+  const float centre = static_cast<float>(column) + 0.5f;
+  const float minorAtCentre = p1 + slope * (centre - p0);
+  const float e = minorAtCentre - (std::floor(minorAtCentre) + 0.5f);  // off the pixel's centre
+  const float m = forward ? slope : -slope;
+  // |t| + |e + m t| = 1/2 for the t past the centre in the moving direction.
+  float t = (0.5f - e) / (1 + m);
+  if (!(e + m * t >= 0)) t = (0.5f + e) / (1 - m);
+  return forward ? centre + t : centre - t;
+}
+
+// The first and last columns (pixel indices along the major axis) a line
+// from major coordinate p0 to q0 draws: those whose diamond it leaves
+// after its start and before or at its end. False when none.
+bool MajorSpan(float p0, float p1, float q0, float slope, float& first, float& last) {
+  const bool forward = q0 > p0;
+  int startColumn = static_cast<int>(std::floor(p0));
+  int endColumn = static_cast<int>(std::floor(q0));
+  if (forward) {
+    if (!(DiamondExit(startColumn, p0, p1, slope, true) > p0)) ++startColumn;
+    if (!(DiamondExit(endColumn, p0, p1, slope, true) <= q0)) --endColumn;
+    if (endColumn < startColumn) return false;
+    first = static_cast<float>(startColumn);
+    last = static_cast<float>(endColumn);
+  } else {
+    if (!(DiamondExit(startColumn, p0, p1, slope, false) < p0)) --startColumn;
+    if (!(DiamondExit(endColumn, p0, p1, slope, false) >= q0)) ++endColumn;
+    if (startColumn < endColumn) return false;
+    first = static_cast<float>(endColumn);
+    last = static_cast<float>(startColumn);
+  }
+  return true;
+}
+
 }  // namespace
 
 void BatchWideLine(const BatchVertex& a, const BatchVertex& b, float width, const int viewport[4]) {
@@ -45,15 +82,29 @@ void BatchWideLine(const BatchVertex& a, const BatchVertex& b, float width, cons
   if (start.clip[3] <= 0 || end.clip[3] <= 0) return;
 
   const WindowPoint p = ToWindow(start, viewport), q = ToWindow(end, viewport);
-  const float half = width / 2;
   const bool acrossMore = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
-  const WindowPoint offset = acrossMore ? WindowPoint{0, half} : WindowPoint{half, 0};
-  const BatchVertex p0 = AtWindowPoint(start, {p.x - offset.x, p.y - offset.y}, viewport);
-  const BatchVertex p1 = AtWindowPoint(start, {p.x + offset.x, p.y + offset.y}, viewport);
-  const BatchVertex q0 = AtWindowPoint(end, {q.x - offset.x, q.y - offset.y}, viewport);
-  const BatchVertex q1 = AtWindowPoint(end, {q.x + offset.x, q.y + offset.y}, viewport);
-  BatchTriangle(p0, q0, q1);
-  BatchTriangle(p0, q1, p1);
+  // In (major, minor) axes: x and y for lines more across than up.
+  const float p0 = acrossMore ? p.x : p.y, p1 = acrossMore ? p.y : p.x;
+  const float q0 = acrossMore ? q.x : q.y, q1 = acrossMore ? q.y : q.x;
+  if (p0 == q0) return;
+  const float slope = (q1 - p1) / (q0 - p0);
+  float first = 0, last = 0;
+  if (!MajorSpan(p0, p1, q0, slope, first, last)) return;
+  // The ends cut across the major axis at the span's pixel edges, so the
+  // span's pixel centres and no others are covered.
+  const bool forward = q0 > p0;
+  const float from = forward ? first : last + 1, to = forward ? last + 1 : first;
+  const float half = width / 2;
+  auto corner = [&](const BatchVertex& v, float major, float side) {
+    const float minor = p1 + slope * (major - p0) + side;
+    return AtWindowPoint(v, acrossMore ? WindowPoint{major, minor} : WindowPoint{minor, major}, viewport);
+  };
+  // The corners keep their own end's depth and w, which the cut moves by
+  // at most a pixel.
+  const BatchVertex a0 = corner(start, from, -half), a1 = corner(start, from, half);
+  const BatchVertex b0 = corner(end, to, -half), b1 = corner(end, to, half);
+  BatchTriangle(a0, b0, b1);
+  BatchTriangle(a0, b1, a1);
 }
 
 }  // namespace draw

@@ -1,8 +1,10 @@
 #pragma once
 // Lines wider than one pixel as two triangles each, the shape OpenGL gives
-// a non-antialiased wide line: a parallelogram reaching width / 2 pixels
-// either side of the line along the minor axis (vertically for lines more
-// across than up), with flat ends. Internal to display/draw/.
+// a non-antialiased wide line: the columns (rows, for lines more up than
+// across) a one-pixel line would take by GL's diamond-exit rule, each
+// filled width pixels high centred on the line; that is a parallelogram
+// reaching width / 2 either side along the minor axis, its ends cut across
+// the major axis. Internal to display/draw/.
 #include "display/draw/Batch.h"
 
 namespace draw {

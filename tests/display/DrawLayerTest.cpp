@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,6 +97,55 @@ TEST_P(DrawLayerMatchesFixedPipeline, PixelForPixel) {
   // A scene that draws nothing would match trivially.
   EXPECT_GT(PixelsOffBackground(expected), kDrawnAtLeast) << "the scene draws almost nothing";
 }
+
+// The matrices themselves, entry by entry, against Mesa's and GLU's.
+struct MatrixCase {
+  const char* name;
+  std::function<void(Painter&)> build;
+};
+
+class DrawMatricesMatchGL : public GLTest, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(DrawMatricesMatchGL, EntryForEntry) {
+  auto fixed = MakeFixedPipelinePainter();
+  auto layer = MakeLayerPainter();
+  float expected[16], actual[16];
+  for (Painter* painter : {fixed.get(), layer.get()}) {
+    painter->Reset();
+    painter->MatrixMode(draw::MatrixStack::ModelView);
+    GetParam().build(*painter);
+  }
+  glGetFloatv(GL_MODELVIEW_MATRIX, expected);
+  draw::GetMatrix(draw::MatrixStack::ModelView, actual);
+  draw::Close();
+  // Equal but for the last bit or two of a float, which moves no pixel.
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(actual[i], expected[i], 4e-7 * std::max(1.0f, std::fabs(expected[i]))) << "entry " << i;
+}
+
+const MatrixCase kMatrixCases[] = {
+    {"Translate", [](Painter& p) { p.Translate(1.5f, -2.25f, 7); }},
+    {"RotateAboutZ", [](Painter& p) { p.Rotate(33.3f, 0, 0, 1); }},
+    {"RotateAboutSlantedAxis", [](Painter& p) { p.Rotate(-127, 1, 1, 1); }},
+    {"Scale", [](Painter& p) { p.Scale(16, 0.5f, 3); }},
+    {"Ortho", [](Painter& p) { p.Ortho(0, 640, 480, 0, -1, 1); }},
+    {"Frustum", [](Painter& p) { p.Frustum(-1, 0.6, -0.5, 0.8, 1.5, 30); }},
+    {"Perspective", [](Painter& p) { p.Perspective(75 + 15 * std::fabs(std::sin(30 * 0.37)), 1.337, 0.1, 60); }},
+    {"LookAt", [](Painter& p) { p.LookAt(3, 4, 9, 0.5, 0, 0, 0.1, 1, 0); }},
+    {"Composed", [](Painter& p) {
+       p.Perspective(60, 1.337, 1, 200);
+       p.Translate(0, 0, -10);
+       p.Scale(12.5f, 12.5f, 12.5f);
+       p.PushMatrix();
+       p.Rotate(80, 0, 1, 0);
+       p.PopMatrix();
+       p.Rotate(2.14159f * 7, 0, 0, 1);
+       p.Translate(-13, 0, 0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, DrawMatricesMatchGL, ::testing::ValuesIn(kMatrixCases),
+                         [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawLayerMatchesFixedPipeline, ::testing::ValuesIn(SceneCases()),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });

@@ -84,8 +84,12 @@ GLenum ToGL(ClientArray a) {
   return table[static_cast<int>(a)];
 }
 
-// The fixed pipeline, as the effects call it today. GL_CLAMP stands where
-// the effects have it; the layer clamps to the edge instead.
+GLint ToGL(TextureWrap w) {
+  const GLint table[] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP};
+  return table[static_cast<int>(w)];
+}
+
+// The fixed pipeline, as the effects call it today.
 class FixedPipelinePainter : public Painter {
  public:
   void Reset() override {
@@ -203,8 +207,8 @@ class FixedPipelinePainter : public Painter {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, ToGL(mag));
   }
   void TextureWraps(TextureWrap s, TextureWrap t) override {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ToGL(s));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ToGL(t));
   }
 
   void EnableArray(ClientArray a) override { glEnableClientState(ToGL(a)); }

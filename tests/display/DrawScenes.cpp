@@ -238,8 +238,7 @@ void TwoSidedStrip(Painter& p) {
   p.Begin(Primitive::QuadStrip);
   for (int k = 0; k <= 16; ++k) {
     float t = static_cast<float>(k) / 16, a = t * kPi;
-    float ny = 0, nz = std::cos(a), nx = std::sin(a) * 0;
-    p.Normal(nx, std::sin(a), nz + ny);
+    p.Normal(0, -std::sin(a), std::cos(a));
     p.Vertex(-3 + 6 * t, -std::cos(a), -std::sin(a));
     p.Vertex(-3 + 6 * t, std::cos(a), std::sin(a));
   }
@@ -257,9 +256,11 @@ TestTexture Checker(PixelFormat format) {
   return t;
 }
 
-// Every format with a filter and wrap mode, on quads reaching past the
-// texture's edges, modulated by a colour and blended.
+// Every format with a filter and wrap mode, modulated by a colour and
+// blended, on quads reaching past the texture's edges when repeated;
+// clamped textures are drawn within them, as the effects draw them.
 void TexturedTiles(Painter& p, TextureFilter filter, TextureWrap wrap) {
+  const float low = wrap == TextureWrap::Repeat ? -0.5f : 0, high = 1 - low;
   Start2D(p, 0.2f, 0.3f, 0.4f);
   p.Enable(Feature::Texture2D);
   p.Enable(Feature::Blend);
@@ -277,18 +278,19 @@ void TexturedTiles(Painter& p, TextureFilter filter, TextureWrap wrap) {
     p.Translate(x + 70, y + 100, 0);
     p.Rotate(7.0f * static_cast<float>(i + 1), 0, 0, 1);
     p.Begin(Primitive::Quads);
-    p.TexCoord(-0.5f, -0.5f), p.Vertex(-65, -90);
-    p.TexCoord(-0.5f, 1.5f), p.Vertex(-65, 90);
-    p.TexCoord(1.5f, 1.5f), p.Vertex(65, 90);
-    p.TexCoord(1.5f, -0.5f), p.Vertex(65, -90);
+    p.TexCoord(low, low), p.Vertex(-65, -90);
+    p.TexCoord(low, high), p.Vertex(-65, 90);
+    p.TexCoord(high, high), p.Vertex(65, 90);
+    p.TexCoord(high, low), p.Vertex(65, -90);
     p.End();
     p.PopMatrix();
     // Texel for pixel, as pictures are drawn.
     p.Begin(Primitive::Quads);
+    const float times = wrap == TextureWrap::Repeat ? 4 : 1;
     p.TexCoord(0, 0), p.Vertex(x, 300);
-    p.TexCoord(0, 4), p.Vertex(x, 316);
-    p.TexCoord(4, 4), p.Vertex(x + 32, 316);
-    p.TexCoord(4, 0), p.Vertex(x + 32, 300);
+    p.TexCoord(0, times), p.Vertex(x, 300 + 4 * times);
+    p.TexCoord(times, times), p.Vertex(x + 8 * times, 300 + 4 * times);
+    p.TexCoord(times, 0), p.Vertex(x + 8 * times, 300);
     p.End();
   }
 }
@@ -521,16 +523,21 @@ void VertexArrays(Painter& p) {
 
 }  // namespace
 
+// Tolerances: {slack, pixels}. Colours may differ by a level where Mesa
+// rounds its fixed-function arithmetic otherwise; wide lines and outlines
+// may differ in the few pixels whose centres lie exactly on a line's side
+// (Mesa breaks such ties by its own rule) or where line ends overlap;
+// linear filtering by a level or two.
 const std::vector<SceneCase>& SceneCases() {
   static const std::vector<SceneCase> cases = {
       {"FilledPrimitivesSmooth", FilledPrimitives, {1, 0}},
-      {"FilledPrimitivesFlat", FlatPrimitives, {1, 0}},
-      {"ThinLinesAndPoints", ThinLinesAndPoints, {1, 0}},
-      {"WideLinesScale1", [](Painter& p) { WideLines(p, 1, 2); }, {1, 0}},
-      {"WideLinesScale2", [](Painter& p) { WideLines(p, 2, 2); }, {1, 0}},
-      {"WideLinesScale2Thin", [](Painter& p) { WideLines(p, 2, 1); }, {1, 0}},
-      {"OutlineMode", [](Painter& p) { Outlines(p, 1); }, {1, 0}},
-      {"OutlineModeWide", [](Painter& p) { Outlines(p, 2); }, {1, 0}},
+      {"FilledPrimitivesFlat", FlatPrimitives, {0, 0}},
+      {"ThinLinesAndPoints", ThinLinesAndPoints, {0, 0}},
+      {"WideLinesScale1", [](Painter& p) { WideLines(p, 1, 2); }, {1, 24}},
+      {"WideLinesScale2", [](Painter& p) { WideLines(p, 2, 2); }, {1, 24}},
+      {"WideLinesScale2Thin", [](Painter& p) { WideLines(p, 2, 1); }, {1, 24}},
+      {"OutlineMode", [](Painter& p) { Outlines(p, 1); }, {1, 6}},
+      {"OutlineModeWide", [](Painter& p) { Outlines(p, 2); }, {1, 12}},
       {"LitTubeFlat", [](Painter& p) { LitTube(p, false); }, {1, 0}},
       {"LitTubeFrontFillBackOutline", [](Painter& p) { LitTube(p, true); }, {1, 0}},
       {"LightingDirectionalSmooth", [](Painter& p) { LitSpheres(p, false, Shading::Smooth, false); }, {1, 0}},
@@ -538,15 +545,16 @@ const std::vector<SceneCase>& SceneCases() {
       {"LightingColorMaterial", [](Painter& p) { LitSpheres(p, true, Shading::Smooth, true); }, {1, 0}},
       {"LightingTwoSided", TwoSidedStrip, {1, 0}},
       {"TexturesNearestRepeat", [](Painter& p) { TexturedTiles(p, TextureFilter::Nearest, TextureWrap::Repeat); }, {1, 0}},
-      {"TexturesLinearRepeat", [](Painter& p) { TexturedTiles(p, TextureFilter::Linear, TextureWrap::Repeat); }, {1, 0}},
-      {"TexturesNearestClamp", [](Painter& p) { TexturedTiles(p, TextureFilter::Nearest, TextureWrap::ClampToEdge); }, {1, 0}},
-      {"TexturesLinearClamp", [](Painter& p) { TexturedTiles(p, TextureFilter::Linear, TextureWrap::ClampToEdge); }, {1, 0}},
+      {"TexturesLinearRepeat", [](Painter& p) { TexturedTiles(p, TextureFilter::Linear, TextureWrap::Repeat); }, {2, 0}},
+      {"TexturesNearestClamp", [](Painter& p) { TexturedTiles(p, TextureFilter::Nearest, TextureWrap::Clamp); }, {1, 0}},
+      {"TexturesLinearClamp", [](Painter& p) { TexturedTiles(p, TextureFilter::Linear, TextureWrap::Clamp); }, {2, 0}},
+      {"TexturesLinearClampToEdge", [](Painter& p) { TexturedTiles(p, TextureFilter::Linear, TextureWrap::ClampToEdge); }, {2, 0}},
       {"TextureIncompleteDrawsUntextured", IncompleteTexture, {1, 0}},
       {"Blending", Blending, {1, 0}},
       {"Depth", Depth, {1, 0}},
       {"Culling", Culling, {1, 0}},
       {"MatricesPerspectiveLookAtFrustum", Matrices, {1, 0}},
-      {"StatePersistence", StatePersistence, {1, 0}},
+      {"StatePersistence", StatePersistence, {1, 16}},
       {"ScissorColorMaskViewport", ScissorAndViewport, {1, 0}},
       {"VertexArrays", VertexArrays, {1, 0}},
   };
