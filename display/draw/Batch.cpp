@@ -14,21 +14,23 @@ namespace draw {
 
 namespace {
 
+// Consecutive indices of one primitive kind.
 struct Run {
   GLenum mode;
-  GLint first;
+  size_t first;
   GLsizei count;
 };
 
 std::vector<BatchVertex> vertices;
+std::vector<BatchIndex> indices;
 std::vector<Run> runs;
 GLuint vertexArray = 0;
-GLuint buffer = 0;
+GLuint vertexBuffer = 0;
+GLuint indexBuffer = 0;
 
-void Append(GLenum mode, std::initializer_list<const BatchVertex*> corners) {
-  if (runs.empty() || runs.back().mode != mode)
-    runs.push_back(Run{mode, static_cast<GLint>(vertices.size()), 0});
-  for (const BatchVertex* corner : corners) vertices.push_back(*corner);
+void Append(GLenum mode, std::initializer_list<BatchIndex> corners) {
+  if (runs.empty() || runs.back().mode != mode) runs.push_back(Run{mode, indices.size(), 0});
+  indices.insert(indices.end(), corners);
   runs.back().count += static_cast<GLsizei>(corners.size());
 }
 
@@ -39,35 +41,42 @@ void Attribute(GLuint index, GLint size, size_t offset) {
 
 }  // namespace
 
-void BatchTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c) {
-  Append(GL_TRIANGLES, {&a, &b, &c});
+BatchIndex BatchAddVertex(const BatchVertex& vertex) {
+  vertices.push_back(vertex);
+  return static_cast<BatchIndex>(vertices.size() - 1);
 }
 
-void BatchLine(const BatchVertex& a, const BatchVertex& b) { Append(GL_LINES, {&a, &b}); }
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) { Append(GL_TRIANGLES, {a, b, c}); }
 
-void BatchPoint(const BatchVertex& a) { Append(GL_POINTS, {&a}); }
+void BatchLine(BatchIndex a, BatchIndex b) { Append(GL_LINES, {a, b}); }
+
+void BatchPoint(BatchIndex a) { Append(GL_POINTS, {a}); }
 
 bool BatchIsEmpty() { return vertices.empty(); }
 
 bool OpenBatch() {
   glGenVertexArrays(1, &vertexArray);
-  glGenBuffers(1, &buffer);
+  glGenBuffers(1, &vertexBuffer);
+  glGenBuffers(1, &indexBuffer);
   glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // kept by the vertex array
   Attribute(0, 4, offsetof(BatchVertex, clip));
   Attribute(1, 4, offsetof(BatchVertex, color));
   Attribute(2, 3, offsetof(BatchVertex, texCoord));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  return vertexArray && buffer;
+  return vertexArray && vertexBuffer && indexBuffer;
 }
 
 void CloseBatch() {
   vertices.clear();
+  indices.clear();
   runs.clear();
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-  if (buffer) glDeleteBuffers(1, &buffer);
-  vertexArray = buffer = 0;
+  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  vertexArray = vertexBuffer = indexBuffer = 0;
 }
 
 void DrawBatch() {
@@ -76,10 +85,13 @@ void DrawBatch() {
   const ProgramKind program = ApplyGpuStateForDraw(clamp);
   UseProgram(program, State().pointSize, clamp);
   glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)), vertices.data(),
                GL_STREAM_DRAW);
-  for (const Run& run : runs) glDrawArrays(run.mode, run.first, run.count);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(BatchIndex)),
+               indices.data(), GL_STREAM_DRAW);
+  for (const Run& run : runs)
+    glDrawElements(run.mode, run.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(run.first * sizeof(BatchIndex)));
   if (!OnEsContext()) {
     // Fixed-pipeline code may follow: its client arrays need these at 0.
     glBindVertexArray(0);
@@ -87,6 +99,7 @@ void DrawBatch() {
     glUseProgram(0);
   }
   vertices.clear();
+  indices.clear();
   runs.clear();
 }
 

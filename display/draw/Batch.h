@@ -1,6 +1,8 @@
 #pragma once
 // The gathered geometry, in clip coordinates, waiting for one upload and
 // as few draw calls as its runs of triangles, lines and points need.
+// Vertices are added once and drawn by index, so the corners two
+// triangles share (a quad's diagonal) are uploaded and shaded once.
 // Internal to display/draw/.
 namespace draw {
 
@@ -10,10 +12,13 @@ struct BatchVertex {
   float texCoord[3];  // s, t, q
 };
 
-void BatchTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
+using BatchIndex = unsigned;
+
+BatchIndex BatchAddVertex(const BatchVertex& vertex);
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c);
 // A line one pixel wide, drawn by OpenGL's own line rasterization.
-void BatchLine(const BatchVertex& a, const BatchVertex& b);
-void BatchPoint(const BatchVertex& a);
+void BatchLine(BatchIndex a, BatchIndex b);
+void BatchPoint(BatchIndex a);
 bool BatchIsEmpty();
 
 // Creates and frees the buffer objects; draws and empties the batch.

@@ -1,6 +1,7 @@
 #include "display/draw/PrimitiveAssembly.h"
 
 #include <cmath>
+#include <vector>
 
 #include "display/draw/Batch.h"
 #include "display/draw/WideLines.h"
@@ -18,11 +19,32 @@ struct Triangle {
   bool edges[3];
 };
 
+// Batch vertices already made for this primitive's vertices, so the
+// triangles of a quad, strip or fan share their corners: one slot per
+// vertex and facing side, valid for the provoking vertex it was coloured
+// from under flat shading.
+struct CornerSlot {
+  int provoking = -1;
+  BatchIndex index = 0;
+};
+
+std::vector<CornerSlot> slots;
+
 struct Assembler {
   const LayerState& state;
   const ProcessedVertex* v;
 
   bool Flat() const { return state.shading == Shading::Flat; }
+
+  BatchIndex Shared(int index, int provoking, Facing side) const {
+    CornerSlot& slot = slots[2 * static_cast<size_t>(index) + side];
+    const int colorFrom = Flat() ? provoking : index;
+    if (slot.provoking != colorFrom) {
+      slot.provoking = colorFrom;
+      slot.index = BatchAddVertex(Corner(index, colorFrom, side));
+    }
+    return slot.index;
+  }
 
   BatchVertex Corner(int index, int colorFrom, Facing side) const {
     BatchVertex out;
@@ -34,14 +56,14 @@ struct Assembler {
   }
 
   void Segment(int from, int to, int provoking, Facing side) const {
-    const BatchVertex a = Corner(from, Flat() ? provoking : from, side);
-    const BatchVertex b = Corner(to, Flat() ? provoking : to, side);
     // Non-antialiased widths count in whole pixels.
     const float width = std::fmax(1.0f, std::round(state.lineWidth));
-    if (width <= 1)
-      BatchLine(a, b);
-    else
-      BatchWideLine(a, b, width, state.viewport);
+    if (width <= 1) {
+      BatchLine(Shared(from, provoking, side), Shared(to, provoking, side));
+      return;
+    }
+    BatchWideLine(Corner(from, Flat() ? provoking : from, side), Corner(to, Flat() ? provoking : to, side), width,
+                  state.viewport);
   }
 
   // The facing from the sign of the clip coordinates' determinant, which
@@ -66,9 +88,7 @@ struct Assembler {
     if (Culled(facing)) return;
     const Facing side = state.twoSided ? facing : kFront;
     if (state.polygonFill[facing] == PolygonFill::Fill) {
-      auto colorOf = [&](int corner) { return Flat() ? t.provoking : corner; };
-      BatchTriangle(Corner(t.a, colorOf(t.a), side), Corner(t.b, colorOf(t.b), side),
-                    Corner(t.c, colorOf(t.c), side));
+      BatchTriangle(Shared(t.a, t.provoking, side), Shared(t.b, t.provoking, side), Shared(t.c, t.provoking, side));
       return;
     }
     const int corners[3] = {t.a, t.b, t.c};
@@ -87,10 +107,11 @@ struct Assembler {
 }  // namespace
 
 void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count) {
+  slots.assign(2 * static_cast<size_t>(count), CornerSlot());
   const Assembler assembler{state, vertices};
   switch (primitive) {
     case Primitive::Points:
-      for (int i = 0; i < count; ++i) BatchPoint(assembler.Corner(i, i, kFront));
+      for (int i = 0; i < count; ++i) BatchPoint(assembler.Shared(i, i, kFront));
       break;
     case Primitive::Lines:
       for (int i = 0; i + 1 < count; i += 2) assembler.Segment(i, i + 1, i + 1, kFront);

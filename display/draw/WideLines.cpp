@@ -103,8 +103,9 @@ void BatchWideLine(const BatchVertex& a, const BatchVertex& b, float width, cons
   // at most a pixel.
   const BatchVertex a0 = corner(start, from, -half), a1 = corner(start, from, half);
   const BatchVertex b0 = corner(end, to, -half), b1 = corner(end, to, half);
-  BatchTriangle(a0, b0, b1);
-  BatchTriangle(a0, b1, a1);
+  const BatchIndex i0 = BatchAddVertex(a0), i1 = BatchAddVertex(b0), i2 = BatchAddVertex(b1), i3 = BatchAddVertex(a1);
+  BatchTriangle(i0, i1, i2);
+  BatchTriangle(i0, i2, i3);
 }
 
 }  // namespace draw

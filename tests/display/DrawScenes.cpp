@@ -239,8 +239,8 @@ void TwoSidedStrip(Painter& p) {
   for (int k = 0; k <= 16; ++k) {
     float t = static_cast<float>(k) / 16, a = t * kPi;
     p.Normal(0, -std::sin(a), std::cos(a));
-    p.Vertex(-3 + 6 * t, -std::cos(a), -std::sin(a));
     p.Vertex(-3 + 6 * t, std::cos(a), std::sin(a));
+    p.Vertex(-3 + 6 * t, -std::cos(a), -std::sin(a));
   }
   p.End();
 }
