@@ -50,7 +50,6 @@ void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) { Append(GL_TRIANGL
 
 void BatchLine(BatchIndex a, BatchIndex b) { Append(GL_LINES, {a, b}); }
 
-void BatchPoint(BatchIndex a) { Append(GL_POINTS, {a}); }
 
 bool BatchIsEmpty() { return vertices.empty(); }
 
@@ -83,7 +82,7 @@ void DrawBatch() {
   if (vertices.empty()) return;
   BorderClamp clamp;
   const ProgramKind program = ApplyGpuStateForDraw(clamp);
-  UseProgram(program, State().pointSize, clamp);
+  UseProgram(program, clamp);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)), vertices.data(),

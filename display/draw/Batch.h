@@ -1,6 +1,6 @@
 #pragma once
 // The gathered geometry, in clip coordinates, waiting for one upload and
-// as few draw calls as its runs of triangles, lines and points need.
+// as few draw calls as its runs of triangles and lines need.
 // Vertices are added once and drawn by index, so the corners two
 // triangles share (a quad's diagonal) are uploaded and shaded once.
 // Internal to display/draw/.
@@ -18,7 +18,6 @@ BatchIndex BatchAddVertex(const BatchVertex& vertex);
 void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c);
 // A line one pixel wide, drawn by OpenGL's own line rasterization.
 void BatchLine(BatchIndex a, BatchIndex b);
-void BatchPoint(BatchIndex a);
 bool BatchIsEmpty();
 
 // Creates and frees the buffer objects; draws and empties the batch.

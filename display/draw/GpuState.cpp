@@ -177,7 +177,6 @@ ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
   if (!OnEsContext()) {
     // What fixed-pipeline code may have left that would change the draw.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glEnable(GL_PROGRAM_POINT_SIZE);
   }
   if (!gpu.texture2D) return ProgramKind::Color;
   return SamplingOf(gpu.texture, clamp);
@@ -238,9 +237,7 @@ void LineWidth(float pixels) {
 }
 
 void PointSize(float pixels) {
-  if (pixels <= 0) return;
-  if (State().pointSize != pixels) BeforeGpuChange();
-  State().pointSize = pixels;
+  if (pixels > 0) State().pointSize = pixels;
 }
 
 void PictureLineWidth(float picturePixels) { LineWidth(picturePixels * static_cast<float>(RenderScale())); }

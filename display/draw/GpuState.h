@@ -1,6 +1,6 @@
 #pragma once
 // The part of the state the GPU sees at draw time (blending, depth, colour
-// mask, scissor, viewport, clear colour, texture, point size). Each change
+// mask, scissor, viewport, clear colour, texture). Each change
 // first draws what was gathered under the old state, then reaches OpenGL
 // at once, so fixed-pipeline code running beside the layer finds it there;
 // each draw sets it all again, in case such code changed it meanwhile.

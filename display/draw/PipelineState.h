@@ -35,9 +35,10 @@ void PolygonMode(Face face, PolygonFill fill);
 enum class Shading { Flat, Smooth };
 void ShadeModel(Shading shading);
 
-// Widths and sizes in real pixels, as glLineWidth and glPointSize; lines
-// wider than a pixel are drawn as geometry (WebGL has none wider), as
-// Mesa's fixed pipeline draws them. The Picture forms take picture pixels
+// Widths and sizes in real pixels, as glLineWidth and glPointSize, rounded
+// to whole pixels as GL does; points and lines wider than a pixel are
+// drawn as geometry (WebGL has neither), in the shapes Mesa's fixed
+// pipeline gives them. The Picture forms take picture pixels
 // and apply the render scale (display/RenderScale.h).
 void LineWidth(float pixels);
 void PointSize(float pixels);

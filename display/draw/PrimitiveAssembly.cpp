@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/draw/Batch.h"
-#include "display/draw/WideLines.h"
+#include "display/draw/AliasedShapes.h"
 
 namespace draw {
 
@@ -111,7 +111,8 @@ void AssemblePrimitive(const LayerState& state, Primitive primitive, const Proce
   const Assembler assembler{state, vertices};
   switch (primitive) {
     case Primitive::Points:
-      for (int i = 0; i < count; ++i) BatchPoint(assembler.Shared(i, i, kFront));
+      for (int i = 0; i < count; ++i)
+        BatchSquarePoint(assembler.Corner(i, i, kFront), std::fmax(1.0f, std::round(state.pointSize)), state.viewport);
       break;
     case Primitive::Lines:
       for (int i = 0; i + 1 < count; i += 2) assembler.Segment(i, i + 1, i + 1, kFront);

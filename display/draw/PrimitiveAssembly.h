@@ -3,8 +3,8 @@
 // OpenGL 1.1 assembles them: quads, strips, fans and polygons split into
 // triangles the way Mesa's fixed pipeline splits them, faces culled and
 // given their polygon mode by their facing, outlines drawn along the
-// polygons' own edges only, flat shading from GL's provoking vertex, lines
-// wider than a pixel as geometry. Internal to display/draw/.
+// polygons' own edges only, flat shading from GL's provoking vertex, wide
+// lines and points as geometry. Internal to display/draw/.
 #include "display/draw/VertexProcessing.h"
 
 namespace draw {

@@ -11,7 +11,6 @@ namespace {
 
 struct Program {
   GLuint name = 0;
-  GLint pointSize = -1;
   GLint clampedAxes = -1;
   GLint borderAlpha = -1;
 };
@@ -56,7 +55,6 @@ bool Link(Program& program, const char* fragmentSource) {
     std::fprintf(stderr, "drawing layer: a program does not link: %s\n", log);
     return false;
   }
-  program.pointSize = glGetUniformLocation(program.name, "pointSize");
   program.clampedAxes = glGetUniformLocation(program.name, "clampedAxes");
   program.borderAlpha = glGetUniformLocation(program.name, "borderAlpha");
   GLint picture = glGetUniformLocation(program.name, "picture");
@@ -85,10 +83,9 @@ void ClosePrograms() {
   }
 }
 
-void UseProgram(ProgramKind kind, float pointSize, const BorderClamp& clamp) {
+void UseProgram(ProgramKind kind, const BorderClamp& clamp) {
   const Program& program = programs[static_cast<int>(kind)];
   glUseProgram(program.name);
-  glUniform1f(program.pointSize, pointSize);
   if (kind != ProgramKind::TexturedClamp) return;
   glUniform2f(program.clampedAxes, clamp.clampedAxes[0], clamp.clampedAxes[1]);
   glUniform1f(program.borderAlpha, clamp.borderAlpha);

@@ -14,8 +14,7 @@ struct BorderClamp {
   float borderAlpha = 0;          // the border's alpha in the texture's format
 };
 
-// Makes the program current and sets its point size and, for
-// TexturedClamp, the texture's clamping.
-void UseProgram(ProgramKind kind, float pointSize, const BorderClamp& clamp);
+// Makes the program current and sets, for TexturedClamp, the texture's clamping.
+void UseProgram(ProgramKind kind, const BorderClamp& clamp);
 
 }  // namespace draw

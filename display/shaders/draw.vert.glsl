@@ -5,14 +5,11 @@ layout(location = 0) in vec4 clipPosition;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec3 texCoord;  // s, t, q
 
-uniform float pointSize;
-
 out vec4 fragmentColor;
 out vec3 fragmentTexCoord;
 
 void main() {
   gl_Position = clipPosition;
-  gl_PointSize = pointSize;
   fragmentColor = color;
   fragmentTexCoord = texCoord;
 }

@@ -1,4 +1,4 @@
-#include "display/draw/WideLines.h"
+#include "display/draw/AliasedShapes.h"
 
 #include <cmath>
 
@@ -18,18 +18,40 @@ struct WindowPoint {
   float x, y;
 };
 
+// The viewport transform as a scale and an offset per axis, in the form
+// the rasterizer computes it, so positions on pixel edges round alike.
+struct ViewportTransform {
+  float scale[2], offset[2];
+  explicit ViewportTransform(const int viewport[4]) {
+    for (int axis = 0; axis < 2; ++axis) {
+      scale[axis] = static_cast<float>(viewport[2 + axis]) * 0.5f;
+      offset[axis] = static_cast<float>(viewport[axis]) + scale[axis];
+    }
+  }
+};
+
 WindowPoint ToWindow(const BatchVertex& v, const int viewport[4]) {
+  const ViewportTransform t(viewport);
   const float w = v.clip[3];
-  return {(v.clip[0] / w * 0.5f + 0.5f) * static_cast<float>(viewport[2]) + static_cast<float>(viewport[0]),
-          (v.clip[1] / w * 0.5f + 0.5f) * static_cast<float>(viewport[3]) + static_cast<float>(viewport[1])};
+  return {v.clip[0] / w * t.scale[0] + t.offset[0], v.clip[1] / w * t.scale[1] + t.offset[1]};
+}
+
+// Rounded to the rasterizer's sub-pixel grid, as Mesa rounds a position
+// before it finds the pixels around it: a point computed a hair short of a
+// pixel edge lands on the edge.
+constexpr float kSubPixelSteps = 256;
+
+WindowPoint Snapped(WindowPoint p) {
+  return {std::round(p.x * kSubPixelSteps) / kSubPixelSteps, std::round(p.y * kSubPixelSteps) / kSubPixelSteps};
 }
 
 // v moved to the window point p, its depth and w kept.
 BatchVertex AtWindowPoint(const BatchVertex& v, WindowPoint p, const int viewport[4]) {
+  const ViewportTransform t(viewport);
   BatchVertex moved = v;
   const float w = v.clip[3];
-  moved.clip[0] = ((p.x - static_cast<float>(viewport[0])) / static_cast<float>(viewport[2]) * 2 - 1) * w;
-  moved.clip[1] = ((p.y - static_cast<float>(viewport[1])) / static_cast<float>(viewport[3]) * 2 - 1) * w;
+  moved.clip[0] = (p.x - t.offset[0]) / t.scale[0] * w;
+  moved.clip[1] = (p.y - t.offset[1]) / t.scale[1] * w;
   return moved;
 }
 
@@ -106,6 +128,25 @@ void BatchWideLine(const BatchVertex& a, const BatchVertex& b, float width, cons
   const BatchIndex i0 = BatchAddVertex(a0), i1 = BatchAddVertex(b0), i2 = BatchAddVertex(b1), i3 = BatchAddVertex(a1);
   BatchTriangle(i0, i1, i2);
   BatchTriangle(i0, i2, i3);
+}
+
+void BatchSquarePoint(const BatchVertex& point, float size, const int viewport[4]) {
+  if (viewport[2] <= 0 || viewport[3] <= 0) return;
+  const float w = point.clip[3];
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(point.clip[axis] >= -w && point.clip[axis] <= w)) return;
+  const WindowPoint p = Snapped(ToWindow(point, viewport));
+  const bool odd = static_cast<int>(size) % 2 == 1;
+  const WindowPoint centre = odd ? WindowPoint{std::floor(p.x) + 0.5f, std::floor(p.y) + 0.5f}
+                                 : WindowPoint{std::floor(p.x + 0.5f), std::floor(p.y + 0.5f)};
+  const float half = size / 2;
+  BatchIndex corners[4];
+  const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int k = 0; k < 4; ++k)
+    corners[k] = BatchAddVertex(
+        AtWindowPoint(point, {centre.x + signs[k][0] * half, centre.y + signs[k][1] * half}, viewport));
+  BatchTriangle(corners[0], corners[1], corners[2]);
+  BatchTriangle(corners[0], corners[2], corners[3]);
 }
 
 }  // namespace draw
