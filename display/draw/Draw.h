@@ -1,7 +1,7 @@
 #pragma once
 // The drawing layer: OpenGL 1.1's immediate mode, matrix stacks, light and
 // state machine, kept on the program's side and drawn through OpenGL ES 3.0
-// (WebGL 2) buffer objects and two small GLSL ES 3.00 programs.
+// (WebGL 2) buffer objects and three small GLSL ES 3.00 programs.
 //
 // Every effect's GL 1.1 call has one counterpart here, named after it:
 //   glBegin(GL_QUADS)         -> draw::Begin(draw::Primitive::Quads)
