@@ -40,6 +40,7 @@ bool Open() {
 
 void Close() {
   CloseBatch();
+  ForgetTextures();
   ClosePrograms();
 }
 

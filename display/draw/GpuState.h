@@ -25,5 +25,7 @@ void ApplyGpuStateForClear();
 // incomplete (GL draws untextured then), by hand for GL_CLAMP with linear
 // filtering, else by the GPU's sampler.
 ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp);
+// Forgets every texture's record, as the context that held them goes.
+void ForgetTextures();
 
 }  // namespace draw

@@ -1,5 +1,6 @@
 // Begin/End, the current values and the vertex arrays of
 // display/draw/Primitives.h: vertices gathered, processed and assembled.
+#include <cstddef>
 #include <vector>
 
 #include "display/draw/LayerState.h"

@@ -74,6 +74,8 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   return linear && anyClamped ? ProgramKind::TexturedClamp : ProgramKind::Textured;
 }
 
+void ForgetTextures() { records.clear(); }
+
 TextureId CreateTexture() {
   GLuint name = 0;
   glGenTextures(1, &name);

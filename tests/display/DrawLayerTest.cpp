@@ -5,6 +5,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -103,6 +105,8 @@ struct MatrixCase {
   const char* name;
   std::function<void(Painter&)> build;
 };
+
+void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.name; }
 
 class DrawMatricesMatchGL : public GLTest, public ::testing::WithParamInterface<MatrixCase> {};
 

@@ -528,6 +528,8 @@ void VertexArrays(Painter& p) {
 // may differ in the few pixels whose centres lie exactly on a line's side
 // (Mesa breaks such ties by its own rule) or where line ends overlap;
 // linear filtering by a level or two.
+void PrintTo(const SceneCase& c, std::ostream* out) { *out << c.name; }
+
 const std::vector<SceneCase>& SceneCases() {
   static const std::vector<SceneCase> cases = {
       {"FilledPrimitivesSmooth", FilledPrimitives, {1, 0}},

@@ -3,6 +3,7 @@
 // written once against Painter (DrawPainters.h) so the fixed pipeline and
 // the drawing layer draw them alike.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,6 @@ struct SceneCase {
 };
 
 const std::vector<SceneCase>& SceneCases();
+
+// Names the case in GoogleTest's output.
+void PrintTo(const SceneCase& c, std::ostream* out);
