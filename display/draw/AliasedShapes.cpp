@@ -1,5 +1,6 @@
 #include "display/draw/AliasedShapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace draw {
@@ -92,16 +93,40 @@ bool MajorSpan(float p0, float p1, float q0, float slope, float& first, float& l
   return true;
 }
 
+// The part of the segment a-b inside the near plane and a band around the
+// other sides of the clip volume kGuardBand times its size: what is cut
+// off lies far outside the picture, and what is kept has window
+// coordinates small enough to count pixels in ints. False when nothing is left.
+constexpr float kGuardBand = 4;
+
+bool ClipToGuardBand(const BatchVertex& a, const BatchVertex& b, BatchVertex& start, BatchVertex& end) {
+  // Each plane as distance = dot(plane, clip), kept where >= 0.
+  const float planes[5][4] = {{0, 0, 1, 1},           // near: z >= -w
+                              {1, 0, 0, kGuardBand},  {-1, 0, 0, kGuardBand},
+                              {0, 1, 0, kGuardBand},  {0, -1, 0, kGuardBand}};
+  float from = 0, to = 1;
+  for (const float* plane : planes) {
+    float da = 0, db = 0;
+    for (int i = 0; i < 4; ++i) {
+      da += plane[i] * a.clip[i];
+      db += plane[i] * b.clip[i];
+    }
+    if (da < 0 && db < 0) return false;
+    if (da < 0) from = std::max(from, da / (da - db));
+    if (db < 0) to = std::min(to, da / (da - db));
+  }
+  if (from > to) return false;
+  start = from > 0 ? Between(a, b, from) : a;
+  end = to < 1 ? Between(a, b, to) : b;
+  return start.clip[3] > 0 && end.clip[3] > 0;
+}
+
 }  // namespace
 
 void BatchWideLine(const BatchVertex& a, const BatchVertex& b, float width, const int viewport[4]) {
   if (viewport[2] <= 0 || viewport[3] <= 0) return;
-  // Clipped to the near plane (z >= -w) before the division by w.
-  const float da = a.clip[2] + a.clip[3], db = b.clip[2] + b.clip[3];
-  if (da < 0 && db < 0) return;
-  const BatchVertex start = da < 0 ? Between(a, b, da / (da - db)) : a;
-  const BatchVertex end = db < 0 ? Between(a, b, da / (da - db)) : b;
-  if (start.clip[3] <= 0 || end.clip[3] <= 0) return;
+  BatchVertex start, end;
+  if (!ClipToGuardBand(a, b, start, end)) return;
 
   const WindowPoint p = ToWindow(start, viewport), q = ToWindow(end, viewport);
   const bool acrossMore = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);

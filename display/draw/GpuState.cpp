@@ -232,12 +232,15 @@ void PolygonMode(Face face, PolygonFill fill) {
 
 void ShadeModel(Shading shading) { State().shading = shading; }
 
+// Mesa's widest line and largest point; GL clamps wider ones to its range.
+constexpr float kWidestLine = 255;
+
 void LineWidth(float pixels) {
-  if (pixels > 0) State().lineWidth = pixels;
+  if (pixels > 0) State().lineWidth = std::min(pixels, kWidestLine);
 }
 
 void PointSize(float pixels) {
-  if (pixels > 0) State().pointSize = pixels;
+  if (pixels > 0) State().pointSize = std::min(pixels, kWidestLine);
 }
 
 void PictureLineWidth(float picturePixels) { LineWidth(picturePixels * static_cast<float>(RenderScale())); }

@@ -119,6 +119,27 @@ void WideLines(Painter& p, int scale, float width) {
   SetRenderScale(1);
 }
 
+// Wide lines in perspective reaching far beyond the picture and through
+// the eye's plane, as the tunnel's fan draws them, blended additively.
+void WideLinesLeavingThePicture(Painter& p) {
+  StartPerspective(p);
+  p.PictureLineWidth(2);
+  p.Enable(Feature::Blend);
+  p.BlendFunction(BlendFactor::SrcAlpha, BlendFactor::One);
+  p.Color(0.9f, 0.5f, 0.1f, 0.6f);
+  p.Translate(0, 0, -20);
+  for (int k = 0; k < 30; ++k) {
+    p.PushMatrix();
+    p.Translate(static_cast<float>(k - 15), 0, 0);
+    p.Rotate(11.3f * static_cast<float>(k), 0, 0, 1);
+    p.Begin(Primitive::Lines);
+    p.Vertex(0, -15, -30), p.Vertex(0, 15, -30);   // beyond the picture's edges
+    p.Vertex(0, -2, -5), p.Vertex(0.5f, 1, 40);    // through the eye's plane
+    p.End();
+    p.PopMatrix();
+  }
+}
+
 // Outline mode: every polygon's own edges, in 1 and 2 pixel lines.
 void Outlines(Painter& p, float width) {
   p.PolygonMode(Face::FrontAndBack, PolygonFill::Outline);
@@ -538,6 +559,7 @@ const std::vector<SceneCase>& SceneCases() {
       {"WideLinesScale1", [](Painter& p) { WideLines(p, 1, 2); }, {1, 24}},
       {"WideLinesScale2", [](Painter& p) { WideLines(p, 2, 2); }, {1, 24}},
       {"WideLinesScale2Thin", [](Painter& p) { WideLines(p, 2, 1); }, {1, 24}},
+      {"WideLinesLeavingThePicture", WideLinesLeavingThePicture, {1, 24}},
       {"OutlineMode", [](Painter& p) { Outlines(p, 1); }, {1, 6}},
       {"OutlineModeWide", [](Painter& p) { Outlines(p, 2); }, {1, 12}},
       {"LitTubeFlat", [](Painter& p) { LitTube(p, false); }, {1, 0}},
