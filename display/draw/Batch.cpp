@@ -1,0 +1,105 @@
+#include "display/draw/Batch.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+#include "display/draw/Draw.h"
+#include "display/draw/GLES3.h"
+#include "display/draw/GpuState.h"
+#include "display/draw/LayerState.h"
+#include "display/draw/ShaderPrograms.h"
+
+namespace draw {
+
+namespace {
+
+// Consecutive indices of one primitive kind.
+struct Run {
+  GLenum mode;
+  size_t first;
+  GLsizei count;
+};
+
+std::vector<BatchVertex> vertices;
+std::vector<BatchIndex> indices;
+std::vector<Run> runs;
+GLuint vertexArray = 0;
+GLuint vertexBuffer = 0;
+GLuint indexBuffer = 0;
+
+void Append(GLenum mode, std::initializer_list<BatchIndex> corners) {
+  if (runs.empty() || runs.back().mode != mode) runs.push_back(Run{mode, indices.size(), 0});
+  indices.insert(indices.end(), corners);
+  runs.back().count += static_cast<GLsizei>(corners.size());
+}
+
+void Attribute(GLuint index, GLint size, size_t offset) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+BatchIndex BatchAddVertex(const BatchVertex& vertex) {
+  vertices.push_back(vertex);
+  return static_cast<BatchIndex>(vertices.size() - 1);
+}
+
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) { Append(GL_TRIANGLES, {a, b, c}); }
+
+void BatchLine(BatchIndex a, BatchIndex b) { Append(GL_LINES, {a, b}); }
+
+
+bool BatchIsEmpty() { return vertices.empty(); }
+
+bool OpenBatch() {
+  glGenVertexArrays(1, &vertexArray);
+  glGenBuffers(1, &vertexBuffer);
+  glGenBuffers(1, &indexBuffer);
+  glBindVertexArray(vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // kept by the vertex array
+  Attribute(0, 4, offsetof(BatchVertex, clip));
+  Attribute(1, 4, offsetof(BatchVertex, color));
+  Attribute(2, 3, offsetof(BatchVertex, texCoord));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return vertexArray && vertexBuffer && indexBuffer;
+}
+
+void CloseBatch() {
+  vertices.clear();
+  indices.clear();
+  runs.clear();
+  if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
+  if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
+  vertexArray = vertexBuffer = indexBuffer = 0;
+}
+
+void DrawBatch() {
+  if (vertices.empty()) return;
+  BorderClamp clamp;
+  const ProgramKind program = ApplyGpuStateForDraw(clamp);
+  UseProgram(program, clamp);
+  glBindVertexArray(vertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)), vertices.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(BatchIndex)),
+               indices.data(), GL_STREAM_DRAW);
+  for (const Run& run : runs)
+    glDrawElements(run.mode, run.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(run.first * sizeof(BatchIndex)));
+  if (!OnEsContext()) {
+    // Fixed-pipeline code may follow: its client arrays need these at 0.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+  }
+  vertices.clear();
+  indices.clear();
+  runs.clear();
+}
+
+}  // namespace draw

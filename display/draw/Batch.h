@@ -1,0 +1,28 @@
+#pragma once
+// The gathered geometry, in clip coordinates, waiting for one upload and
+// as few draw calls as its runs of triangles and lines need.
+// Vertices are added once and drawn by index, so the corners two
+// triangles share (a quad's diagonal) are uploaded and shaded once.
+// Internal to display/draw/.
+namespace draw {
+
+struct BatchVertex {
+  float clip[4];
+  float color[4];
+  float texCoord[3];  // s, t, q
+};
+
+using BatchIndex = unsigned;
+
+BatchIndex BatchAddVertex(const BatchVertex& vertex);
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c);
+// A line one pixel wide, drawn by OpenGL's own line rasterization.
+void BatchLine(BatchIndex a, BatchIndex b);
+bool BatchIsEmpty();
+
+// Creates and frees the buffer objects; draws and empties the batch.
+bool OpenBatch();
+void CloseBatch();
+void DrawBatch();
+
+}  // namespace draw

@@ -1,0 +1,49 @@
+// Open, Close and Flush of display/draw/Draw.h.
+#include "display/draw/Draw.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/draw/Batch.h"
+#include "display/draw/GLES3.h"
+#include "display/draw/GpuState.h"
+#include "display/draw/LayerState.h"
+#include "display/draw/ShaderPrograms.h"
+
+namespace draw {
+
+namespace {
+
+bool esContext = false;
+
+}  // namespace
+
+bool OnEsContext() { return esContext; }
+
+bool Open() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    std::fprintf(stderr, "drawing layer: no current OpenGL context\n");
+    return false;
+  }
+  esContext = std::strncmp(version, "OpenGL ES", 9) == 0;
+  if (!OpenPrograms()) return false;
+  if (!OpenBatch()) {
+    ClosePrograms();
+    std::fprintf(stderr, "drawing layer: no vertex buffer\n");
+    return false;
+  }
+  ResetLayerState();
+  ResetGpuState();
+  return true;
+}
+
+void Close() {
+  CloseBatch();
+  ForgetTextures();
+  ClosePrograms();
+}
+
+void Flush() { BeforeGpuChange(); }
+
+}  // namespace draw

@@ -1,0 +1,297 @@
+// The calls of display/draw/PipelineState.h: the GPU's part kept here and
+// sent to OpenGL, the rest (culling, polygon modes, shading, line width)
+// kept in the layer's state for assembly.
+#include "display/draw/GpuState.h"
+
+#include <algorithm>
+
+#include "display/RenderScale.h"
+#include "display/draw/Batch.h"
+#include "display/draw/Draw.h"
+#include "display/draw/GLES3.h"
+#include "display/draw/LayerState.h"
+
+namespace draw {
+
+namespace {
+
+struct GpuState {
+  bool blend = false;
+  BlendFactor source = BlendFactor::One;
+  BlendFactor destination = BlendFactor::Zero;
+  bool depthTest = false;
+  Compare depthCompare = Compare::Less;
+  bool depthWrite = true;
+  bool colorMask[4] = {true, true, true, true};
+  bool scissorTest = false;
+  int scissorBox[4] = {0, 0, 0, 0};
+  float clearColor[4] = {0, 0, 0, 0};
+  bool texture2D = false;
+  TextureId texture = 0;
+};
+
+GpuState gpu;
+
+GLenum ToGL(BlendFactor factor) {
+  switch (factor) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SrcColor: return GL_SRC_COLOR;
+    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::DstColor: return GL_DST_COLOR;
+    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+  }
+  return GL_ONE;
+}
+
+GLenum ToGL(Compare compare) {
+  switch (compare) {
+    case Compare::Never: return GL_NEVER;
+    case Compare::Less: return GL_LESS;
+    case Compare::Equal: return GL_EQUAL;
+    case Compare::LessOrEqual: return GL_LEQUAL;
+    case Compare::Greater: return GL_GREATER;
+    case Compare::NotEqual: return GL_NOTEQUAL;
+    case Compare::GreaterOrEqual: return GL_GEQUAL;
+    case Compare::Always: return GL_ALWAYS;
+  }
+  return GL_LESS;
+}
+
+void Toggle(GLenum capability, bool on) {
+  if (on)
+    glEnable(capability);
+  else
+    glDisable(capability);
+}
+
+void ApplyBlend() {
+  Toggle(GL_BLEND, gpu.blend);
+  glBlendFunc(ToGL(gpu.source), ToGL(gpu.destination));
+}
+
+void ApplyDepth() {
+  Toggle(GL_DEPTH_TEST, gpu.depthTest);
+  glDepthFunc(ToGL(gpu.depthCompare));
+  glDepthMask(gpu.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void ApplyColorMask() {
+  glColorMask(gpu.colorMask[0], gpu.colorMask[1], gpu.colorMask[2], gpu.colorMask[3]);
+}
+
+void ApplyScissor() {
+  Toggle(GL_SCISSOR_TEST, gpu.scissorTest);
+  glScissor(gpu.scissorBox[0], gpu.scissorBox[1], gpu.scissorBox[2], gpu.scissorBox[3]);
+}
+
+void ApplyViewport() {
+  const int* v = State().viewport;
+  glViewport(v[0], v[1], v[2], v[3]);
+}
+
+void ApplyClearColor() { glClearColor(gpu.clearColor[0], gpu.clearColor[1], gpu.clearColor[2], gpu.clearColor[3]); }
+
+void ApplyTexture() {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gpu.texture);
+}
+
+void ApplyAll() {
+  ApplyBlend();
+  ApplyDepth();
+  ApplyColorMask();
+  ApplyScissor();
+  ApplyViewport();
+  ApplyClearColor();
+  ApplyTexture();
+}
+
+// Sets a GPU-side value: draws what was gathered first when it changes.
+template <typename T>
+bool Change(T& value, const T& wanted) {
+  if (value == wanted) return false;
+  BeforeGpuChange();
+  value = wanted;
+  return true;
+}
+
+bool* CpuSwitch(Feature feature) {
+  LayerState& state = State();
+  switch (feature) {
+    case Feature::CullFace: return &state.cullEnabled;
+    case Feature::Lighting: return &state.lighting;
+    case Feature::Light0: return &state.light0;
+    case Feature::ColorMaterial: return &state.colorMaterial;
+    default: return nullptr;
+  }
+}
+
+void SetFeature(Feature feature, bool on) {
+  if (bool* cpu = CpuSwitch(feature)) {
+    *cpu = on;
+    return;
+  }
+  switch (feature) {
+    case Feature::Blend:
+      if (Change(gpu.blend, on)) Toggle(GL_BLEND, on);
+      break;
+    case Feature::DepthTest:
+      if (Change(gpu.depthTest, on)) Toggle(GL_DEPTH_TEST, on);
+      break;
+    case Feature::ScissorTest:
+      if (Change(gpu.scissorTest, on)) Toggle(GL_SCISSOR_TEST, on);
+      break;
+    case Feature::Texture2D:
+      Change(gpu.texture2D, on);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void BeforeGpuChange() {
+  if (!BatchIsEmpty()) DrawBatch();
+}
+
+void ResetGpuState() {
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, box);
+  for (int i = 0; i < 4; ++i) State().viewport[i] = box[i];
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  gpu = GpuState();
+  for (int i = 0; i < 4; ++i) gpu.scissorBox[i] = box[i];
+  ApplyAll();
+}
+
+ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
+  ApplyAll();
+  glDisable(GL_CULL_FACE);  // faces are culled in assembly
+  glLineWidth(1);           // wider lines are geometry
+  if (!OnEsContext()) {
+    // What fixed-pipeline code may have left that would change the draw.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  if (!gpu.texture2D) return ProgramKind::Color;
+  return SamplingOf(gpu.texture, clamp);
+}
+
+void ApplyGpuStateForClear() { ApplyAll(); }
+
+void Enable(Feature feature) { SetFeature(feature, true); }
+void Disable(Feature feature) { SetFeature(feature, false); }
+
+bool IsEnabled(Feature feature) {
+  if (bool* cpu = CpuSwitch(feature)) return *cpu;
+  switch (feature) {
+    case Feature::Blend: return gpu.blend;
+    case Feature::DepthTest: return gpu.depthTest;
+    case Feature::ScissorTest: return gpu.scissorTest;
+    case Feature::Texture2D: return gpu.texture2D;
+    default: return false;
+  }
+}
+
+void BlendFunction(BlendFactor source, BlendFactor destination) {
+  if (gpu.source == source && gpu.destination == destination) return;
+  BeforeGpuChange();
+  gpu.source = source;
+  gpu.destination = destination;
+  ApplyBlend();
+}
+
+void DepthFunction(Compare compare) {
+  if (Change(gpu.depthCompare, compare)) ApplyDepth();
+}
+
+void DepthMask(bool write) {
+  if (Change(gpu.depthWrite, write)) ApplyDepth();
+}
+
+void ColorMask(bool red, bool green, bool blue, bool alpha) {
+  const bool wanted[4] = {red, green, blue, alpha};
+  if (std::equal(wanted, wanted + 4, gpu.colorMask)) return;
+  BeforeGpuChange();
+  std::copy(wanted, wanted + 4, gpu.colorMask);
+  ApplyColorMask();
+}
+
+void CullFace(Face face) { State().cullFace = face; }
+void FrontFace(Winding winding) { State().frontFace = winding; }
+
+void PolygonMode(Face face, PolygonFill fill) {
+  if (face != Face::Back) State().polygonFill[kFront] = fill;
+  if (face != Face::Front) State().polygonFill[kBack] = fill;
+}
+
+void ShadeModel(Shading shading) { State().shading = shading; }
+
+// Mesa's widest line and largest point; GL clamps wider ones to its range.
+constexpr float kWidestLine = 255;
+
+void LineWidth(float pixels) {
+  if (pixels > 0) State().lineWidth = std::min(pixels, kWidestLine);
+}
+
+void PointSize(float pixels) {
+  if (pixels > 0) State().pointSize = std::min(pixels, kWidestLine);
+}
+
+void PictureLineWidth(float picturePixels) { LineWidth(picturePixels * static_cast<float>(RenderScale())); }
+void PicturePointSize(float picturePixels) { PointSize(picturePixels * static_cast<float>(RenderScale())); }
+
+void Viewport(int x, int y, int width, int height) {
+  int* v = State().viewport;
+  if (v[0] == x && v[1] == y && v[2] == width && v[3] == height) return;
+  BeforeGpuChange();
+  v[0] = x, v[1] = y, v[2] = width, v[3] = height;
+  ApplyViewport();
+}
+
+void GetViewport(int box[4]) { std::copy(State().viewport, State().viewport + 4, box); }
+
+void Scissor(int x, int y, int width, int height) {
+  int* box = gpu.scissorBox;
+  if (box[0] == x && box[1] == y && box[2] == width && box[3] == height) return;
+  BeforeGpuChange();
+  box[0] = x, box[1] = y, box[2] = width, box[3] = height;
+  ApplyScissor();
+}
+
+void PictureViewport(int x, int y, int width, int height) {
+  const int s = RenderScale();
+  Viewport(x * s, y * s, width * s, height * s);
+  Scissor(x * s, y * s, width * s, height * s);
+}
+
+void ClearColor(float red, float green, float blue, float alpha) {
+  const float wanted[4] = {red, green, blue, alpha};
+  if (std::equal(wanted, wanted + 4, gpu.clearColor)) return;
+  BeforeGpuChange();
+  std::copy(wanted, wanted + 4, gpu.clearColor);
+  ApplyClearColor();
+}
+
+void Clear(ClearBuffers buffers) {
+  BeforeGpuChange();
+  ApplyGpuStateForClear();
+  GLbitfield bits = 0;
+  if (buffers != ClearBuffers::Depth) bits |= GL_COLOR_BUFFER_BIT;
+  if (buffers != ClearBuffers::Color) bits |= GL_DEPTH_BUFFER_BIT;
+  glClear(bits);
+}
+
+// The texture binding is the GPU's too.
+void BindTexture(TextureId texture) {
+  if (Change(gpu.texture, texture)) ApplyTexture();
+}
+
+TextureId BoundTexture() { return gpu.texture; }
+
+}  // namespace draw

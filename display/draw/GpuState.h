@@ -1,0 +1,31 @@
+#pragma once
+// The part of the state the GPU sees at draw time (blending, depth, colour
+// mask, scissor, viewport, clear colour, texture). Each change
+// first draws what was gathered under the old state, then reaches OpenGL
+// at once, so fixed-pipeline code running beside the layer finds it there;
+// each draw sets it all again, in case such code changed it meanwhile.
+// Internal to display/draw/.
+#include "display/draw/ShaderPrograms.h"
+#include "display/draw/Textures.h"
+
+namespace draw {
+
+// Draws the gathered geometry if there is any: called before every change
+// the GPU would see.
+void BeforeGpuChange();
+// OpenGL's initial values, the viewport and scissor box taken from the context.
+void ResetGpuState();
+// Sets every part of it in OpenGL, with the neutral fixed-pipeline state a
+// desktop context needs for the layer's draws; returns the program the
+// draw needs and, for GL_CLAMP, the texture's clamping.
+ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp);
+void ApplyGpuStateForClear();
+
+// Textures.cpp's part: how the texture is sampled: not at all when it is
+// incomplete (GL draws untextured then), by hand for GL_CLAMP with linear
+// filtering, else by the GPU's sampler.
+ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp);
+// Forgets every texture's record, as the context that held them goes.
+void ForgetTextures();
+
+}  // namespace draw

@@ -1,0 +1,14 @@
+#pragma once
+// Processed vertices into the batch's triangles, lines and points, as
+// OpenGL 1.1 assembles them: quads, strips, fans and polygons split into
+// triangles the way Mesa's fixed pipeline splits them, faces culled and
+// given their polygon mode by their facing, outlines drawn along the
+// polygons' own edges only, flat shading from GL's provoking vertex, wide
+// lines and points as geometry. Internal to display/draw/.
+#include "display/draw/VertexProcessing.h"
+
+namespace draw {
+
+void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count);
+
+}  // namespace draw

@@ -1,0 +1,110 @@
+// The drawing layer on a real OpenGL ES 3.0 context (what WebGL 2 offers),
+// made through SDL as a web build's would be: each scene drawn there by the
+// layer matches the same scene drawn by the fixed pipeline on the desktop
+// context, within the scene's tolerance (DrawScenes.cpp).
+#define GL_GLEXT_PROTOTYPES  // the framebuffer functions
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "DrawPainters.h"
+#include "DrawScenes.h"
+#include "support/GLTestWindow.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+using Frame = std::vector<unsigned char>;  // RGBA rows, bottom first
+
+Frame ReadFrame() {
+  Frame frame(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+  return frame;
+}
+
+// Draws the scene with the layer on an OpenGL ES 3.0 context of its own,
+// into a framebuffer object of the picture's size. Empty when no such
+// context can be made.
+Frame DrawOnEsContext(const Scene& scene, bool* esContext) {
+  Frame frame;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return frame;
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_Window* window = SDL_CreateWindow("q2 es test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (context && SDL_GL_MakeCurrent(window, context) == 0) {
+    GLuint buffers[2], framebuffer;
+    glGenRenderbuffers(2, buffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    glViewport(0, 0, kWidth, kHeight);
+    glScissor(0, 0, kWidth, kHeight);
+    auto layer = MakeLayerPainter();
+    layer->Reset();
+    *esContext = draw::OnEsContext();
+    scene(*layer);
+    layer->Finish();
+    frame = ReadFrame();
+    draw::Close();
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(2, buffers);
+  }
+  if (context) SDL_GL_DeleteContext(context);
+  if (window) SDL_DestroyWindow(window);
+  SDL_GL_ResetAttributes();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return frame;
+}
+
+class DrawLayerOnEsContext : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) {
+  const SceneCase& c = GetParam();
+  bool esContext = false;
+  Frame layer = DrawOnEsContext(c.scene, &esContext);
+  ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
+  EXPECT_TRUE(esContext);
+
+  auto window = OpenTestWindow();
+  ASSERT_FALSE(window->quit) << "no OpenGL window";
+  glViewport(0, 0, kWidth, kHeight);
+  glScissor(0, 0, kWidth, kHeight);
+  auto fixed = MakeFixedPipelinePainter();
+  fixed->Reset();
+  c.scene(*fixed);
+  fixed->Finish();
+  Frame expected = ReadFrame();
+  window->Shutdown();
+
+  int beyondSlack = 0, largest = 0;
+  for (size_t i = 0; i < expected.size(); i += 4) {
+    int worst = 0;
+    for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(expected[i + k] - layer[i + k]));
+    beyondSlack += worst > c.tolerance.slack;
+    largest = std::max(largest, worst);
+  }
+  std::printf("%s on OpenGL ES: %d pixels differ by more than %d, largest difference %d\n", c.name.c_str(),
+              beyondSlack, c.tolerance.slack, largest);
+  EXPECT_LE(beyondSlack, c.tolerance.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DrawLayerOnEsContext, ::testing::ValuesIn(SceneCases()),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+
+}  // namespace
