@@ -77,7 +77,11 @@ class DrawLayerOnEsContext : public ::testing::TestWithParam<SceneCase> {};
 TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) {
   const SceneCase& c = GetParam();
   bool esContext = false;
-  Frame layer = DrawOnEsContext(c.scene, &esContext);
+  Frame layer;
+  TryRetryingRefusedDisplay([&]() {
+    layer = DrawOnEsContext(c.scene, &esContext);
+    return !layer.empty();
+  });
   ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
   EXPECT_TRUE(esContext);
 

@@ -24,15 +24,23 @@ Rgb ReadPixel(int x, int y) {
   return Rgb{pixel[0], pixel[1], pixel[2]};
 }
 
-std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr<GLWindow>()>& open) {
+bool TryRetryingRefusedDisplay(const std::function<bool()>& attempt) {
   constexpr int kAttempts = 5;
+  constexpr int kPauseMs = 200;
+  for (int i = 0; i < kAttempts; ++i) {
+    if (i > 0) SleepMs(kPauseMs);
+    if (attempt()) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr<GLWindow>()>& open) {
   std::unique_ptr<GLWindow> window;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  TryRetryingRefusedDisplay([&]() {
     window.reset();  // one window at a time: the failed one goes first
     window = open();
-    if (!window->failed) break;
-    SleepMs(200);
-  }
+    return !window->failed;
+  });
   return window;
 }
 

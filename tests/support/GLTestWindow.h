@@ -20,10 +20,15 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance = 2);
 // The pixel of the back buffer at screen position (x, y), y counted from the top.
 Rgb ReadPixel(int x, int y);
 
-// The one way tests open a window: open() is tried again while the window
-// it makes failed (quit and failed set). Under a loaded X server a
+// The one way tests open a window or a GL context: attempt() is tried
+// again while it fails (returns false). Under a loaded X server a
 // connection is now and then refused; a few tries tell that from having no
-// display at all (then the last window, failed, is returned).
+// display at all. True once an attempt succeeded.
+bool TryRetryingRefusedDisplay(const std::function<bool()>& attempt);
+
+// TryRetryingRefusedDisplay for a GLWindow: open() is tried again while the
+// window it makes failed (quit and failed set); with no display at all the
+// last window, failed, is returned.
 std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr<GLWindow>()>& open);
 
 // A windowed GLWindow titled "q2 test", presented as asked, through
