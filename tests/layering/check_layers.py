@@ -1,6 +1,14 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a folder above its own, or an
-operating-system header in a library folder other than platform/.
+operating-system header in a library folder other than platform/, or
+draws with OpenGL itself outside display/ and platform/.
+
+Drawing goes through the drawing layer (display/draw/): only display/ and
+platform/ (where the context is made) include OpenGL's headers or call gl*
+and glu* functions. The files that still draw with OpenGL 1.1 themselves
+are listed in gl11_files.txt beside this script, until they move onto the
+layer; the list may only shrink: a file that no longer uses OpenGL must
+leave it.
 
 The allowed directions are the q2<folder> links in the top CMakeLists.txt:
 a folder may include itself and every folder its library links, directly or
@@ -19,6 +27,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 OS_HEADERS = re.compile(r"^(unistd\.h|fcntl\.h|strings\.h|dirent\.h|sys/.*|windows\.h|"
                         r"pthread\.h|chrono|thread|ctime|time\.h|SDL.*)$")
 SOURCE_SUFFIXES = (".cpp", ".h")
+GL_HEADER = re.compile(r"^(GL|GLES\d*|EGL|KHR)/")
+GL_CALL = re.compile(r"\b(gl|glu)[A-Z]\w*\s*\(")
+GL_FOLDERS = ("display", "platform")
+LINE_COMMENT = re.compile(r"//.*")
 
 
 def read_layers(root):
@@ -45,9 +57,31 @@ def read_layers(root):
     return allowed
 
 
+def read_gl11_files():
+    listing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gl11_files.txt")
+    names = set()
+    for line in open(listing):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            names.add(line)
+    return names
+
+
+def uses_gl(text):
+    """The first line that includes an OpenGL header or calls gl*, else 0."""
+    for number, line in enumerate(text.split("\n"), 1):
+        match = INCLUDE.match(line)
+        if match and GL_HEADER.match(match.group(2)):
+            return number
+        if GL_CALL.search(LINE_COMMENT.sub("", line)):
+            return number
+    return 0
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     allowed = read_layers(root)
+    gl11_files = read_gl11_files()
     faults = []
     for folder, may_include in sorted(allowed.items()):
         for base, _, files in os.walk(os.path.join(root, folder)):
@@ -56,6 +90,12 @@ def main():
                     continue
                 path = os.path.join(base, name)
                 where = os.path.relpath(path, root)
+                if folder not in GL_FOLDERS:
+                    gl_line = uses_gl(open(path, errors="replace").read())
+                    if gl_line and where not in gl11_files:
+                        faults.append(f"{where}:{gl_line}: only display/ and platform/ use OpenGL; draw through display/draw/")
+                    if not gl_line and where in gl11_files:
+                        faults.append(f"{where}: uses OpenGL no more: take it off tests/layering/gl11_files.txt")
                 for number, line in enumerate(open(path, errors="replace"), 1):
                     match = INCLUDE.match(line)
                     if not match:
@@ -70,7 +110,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} include(s) against the layers")
+        print(f"{len(faults)} fault(s) against the layers")
         return 1
     print("layers: " + ", ".join(f"{f} -> {' '.join(sorted(allowed[f] - {f})) or '-'}" for f in allowed))
     return 0
