@@ -125,16 +125,22 @@ TEST(MusicFft, EnginesAgreeWithTheDirectDftAndEachOther) {
       double ownDirect = direct.empty() ? NAN : LargestRelativeDifference(own, direct);
       double fftwDirect = direct.empty() || !withFftw ? NAN : LargestRelativeDifference(fftw, direct);
       double ownFftw = withFftw ? LargestRelativeDifference(own, fftw) : NAN;
+      const double differences[] = {ownDirect, fftwDirect, ownFftw};
       std::printf("%6d %-20s", n, SignalName(signal));
-      for (double difference : {ownDirect, fftwDirect, ownFftw}) {
+      for (double difference : differences) {
         if (std::isnan(difference)) {
           std::printf(" %9s", "-");  // not compared
-          continue;
+        } else {
+          std::printf(" %9.2e", difference);
         }
-        std::printf(" %9.2e", difference);
-        EXPECT_LE(difference, kBinTolerance) << n << " points, " << SignalName(signal);
       }
       std::printf("\n");
+      std::fflush(stdout);  // the row before any failure's report
+      for (double difference : differences) {
+        if (!std::isnan(difference)) {
+          EXPECT_LE(difference, kBinTolerance) << n << " points, " << SignalName(signal);
+        }
+      }
     }
   }
   if (!withFftw) std::printf("built without FFTW: the own engine checked against the direct DFT alone\n");
