@@ -1,57 +1,35 @@
 #include "music/MusicAnalysis.h"
 #include "platform/Numbers.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// One FFT size: its plan, buffers and window, made once and kept.
+// One FFT engine and size: its transform and window, made once and kept.
 struct FftSetup {
-  int size = 0;
-  float* input = nullptr;
-  fftwf_complex* output = nullptr;
-  fftwf_plan plan = nullptr;
+  std::unique_ptr<RealFft> fft;
   std::vector<float> window;
   float windowSum = 0;
 };
 
-// FFTW's planner is not thread-safe, and the buffers are shared.
+// The setups and their buffers are shared by every caller.
 std::mutex fftMutex;
 
-// The setups made so far, released with the planner's own state at exit.
-struct FftCache {
-  std::map<int, FftSetup> setups;
-  ~FftCache() {
-    for (auto& entry : setups) {
-      fftwf_destroy_plan(entry.second.plan);
-      fftwf_free(entry.second.input);
-      fftwf_free(entry.second.output);
-    }
-    fftwf_cleanup();
-  }
-};
-
-FftSetup* SetupFor(int size) {
-  static FftCache cache;
-  std::map<int, FftSetup>& setups = cache.setups;
-  auto found = setups.find(size);
+FftSetup* SetupFor(FftEngine engine, int size) {
+  static std::map<std::pair<FftEngine, int>, FftSetup> setups;
+  auto key = std::make_pair(engine, size);
+  auto found = setups.find(key);
   if (found != setups.end()) return &found->second;
   FftSetup setup;
-  setup.size = size;
-  setup.input = fftwf_alloc_real(static_cast<size_t>(size));
-  setup.output = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
-  if (!setup.input || !setup.output) {
-    fftwf_free(setup.input);
-    fftwf_free(setup.output);
-    return nullptr;
-  }
-  setup.plan = fftwf_plan_dft_r2c_1d(size, setup.input, setup.output, FFTW_ESTIMATE);
+  setup.fft = MakeRealFft(engine, size);
+  if (!setup.fft) return nullptr;
   // Periodic Hann: a sine centred on a bin leaks only into its two
   // neighbours, and far less than with no window at all.
   setup.window.resize(static_cast<size_t>(size));
@@ -61,7 +39,7 @@ FftSetup* SetupFor(int size) {
     sum += setup.window[i];
   }
   setup.windowSum = static_cast<float>(sum);
-  return &setups.emplace(size, setup).first->second;
+  return &setups.emplace(key, std::move(setup)).first->second;
 }
 
 // Frames outside the audio are silence; frames inside must be decoded.
@@ -90,27 +68,29 @@ uint32_t LevelAt(const DecodedAudio& audio, int64_t frame) {
   return levels[0] | (levels[1] << 16);
 }
 
-int SpectrumAt(const DecodedAudio& audio, int64_t frame, int fftSize, float* out, int count) {
+int SpectrumAt(const DecodedAudio& audio, int64_t frame, int fftSize, float* out, int count, FftEngine engine) {
   if (fftSize < 64 || fftSize > 65536 || (fftSize & (fftSize - 1)) != 0 || !out || count <= 0) return 0;
   if (audio.channels <= 0) return 0;
   audio.EnsureDecoded(frame);
   std::lock_guard<std::mutex> lock(fftMutex);
-  FftSetup* setup = SetupFor(fftSize);
+  FftSetup* setup = SetupFor(engine, fftSize);
   if (!setup) return 0;
+  float* input = setup->fft->Input();
   int64_t first = frame - fftSize;
   float mix = 1.0f / audio.channels;
   for (int i = 0; i < fftSize; ++i) {
     float sum = 0;
     for (int c = 0; c < audio.channels; ++c) sum += Sample(audio, first + i, c);
-    setup->input[i] = sum * mix * setup->window[i];
+    input[i] = sum * mix * setup->window[i];
   }
-  fftwf_execute(setup->plan);
+  setup->fft->Execute();
+  const std::complex<float>* output = setup->fft->Output();
   // A sine of amplitude A centred on bin k gives A/2 × the window's sum
   // there; a constant A gives A × the sum in bin 0.
   int bins = std::min(count, fftSize / 2);
   for (int k = 0; k < bins; ++k) {
-    float re = setup->output[k][0];
-    float im = setup->output[k][1];
+    float re = output[k].real();
+    float im = output[k].imag();
     float scale = (k == 0 ? 1.0f : 2.0f) / setup->windowSum;
     out[k] = std::sqrt(re * re + im * im) * scale;
   }
@@ -129,8 +109,8 @@ int MusicLevelAt(const DecodedAudio& audio, int64_t frame, bool raw) {
   return CombineLevels(LevelAt(audio, frame), audio.sourceChannels == 1, raw);
 }
 
-void MusicSpectrumAt(const DecodedAudio& audio, int64_t frame, int count, float* buffer) {
+void MusicSpectrumAt(const DecodedAudio& audio, int64_t frame, int count, float* buffer, FftEngine engine) {
   if (!buffer || count <= 0) return;
-  int written = SpectrumAt(audio, frame, SpectrumSizeForCount(count), buffer, count);
+  int written = SpectrumAt(audio, frame, SpectrumSizeForCount(count), buffer, count, engine);
   std::fill(buffer + written, buffer + count, 0.0f);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "music/AudioDecoder.h"
+#include "music/RealFft.h"
 
 // The level looks at the last 20 ms before the position.
 constexpr int kLevelWindowMs = 20;
@@ -26,8 +27,10 @@ uint32_t LevelAt(const DecodedAudio& audio, int64_t frame);
 // fftSize frames just before frame, mixed to mono and Hann-windowed, scaled
 // so that a full-scale sine centred on bin k reads 1.0 in bin k. Writes the
 // first min(count, fftSize / 2) bins and returns how many it wrote (0 for an
-// unsupported size).
-int SpectrumAt(const DecodedAudio& audio, int64_t frame, int fftSize, float* out, int count);
+// unsupported size, or an engine this build lacks). The engine is the
+// build's own unless a caller (a test comparing them) names one.
+int SpectrumAt(const DecodedAudio& audio, int64_t frame, int fftSize, float* out, int count,
+               FftEngine engine = DefaultFftEngine());
 
 // What the music queries answer from the packed levels: raw gives them
 // whole, a mono source its low word, else the mean of the two, rounded down.
@@ -42,4 +45,5 @@ int SpectrumSizeForCount(int count);
 // FrameAtMs(audio, t) for timeline time t. The spectrum fills exactly count
 // floats (those beyond the FFT's bins with 0).
 int MusicLevelAt(const DecodedAudio& audio, int64_t frame, bool raw);
-void MusicSpectrumAt(const DecodedAudio& audio, int64_t frame, int count, float* buffer);
+void MusicSpectrumAt(const DecodedAudio& audio, int64_t frame, int count, float* buffer,
+                     FftEngine engine = DefaultFftEngine());
