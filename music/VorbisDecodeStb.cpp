@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
+#include <utility>
 
 // stb_vorbis compiled into this file alone: files read through stdio, float
 // samples only. Debian ships its stb_vorbis.c as stb_vorbis.h, the decoder
@@ -15,27 +17,40 @@ namespace {
 // stb_vorbis counts the samples of one call in an int.
 constexpr int64_t kMaxSamplesPerCall = INT_MAX;
 
+// The arena stb_vorbis takes all its memory from: its error paths leave
+// allocations behind (a broken setup header leaks its codebooks), an arena
+// goes whole. Doubled from the first size while stb_vorbis finds it too
+// small for the stream.
+constexpr int kFirstArenaBytes = 256 * 1024;
+constexpr int kMaxArenaBytes = 64 * 1024 * 1024;
+
 }  // namespace
 
 std::unique_ptr<StbVorbisFile> StbVorbisFile::Open(const char* path) {
   if (!path) return nullptr;
-  int error = VORBIS__no_error;
-  stb_vorbis* stream = stb_vorbis_open_filename(path, &error, nullptr);
-  if (!stream) return nullptr;
-  stb_vorbis_info info = stb_vorbis_get_info(stream);
-  if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > static_cast<unsigned>(INT_MAX)) {
-    stb_vorbis_close(stream);
-    return nullptr;
+  for (int bytes = kFirstArenaBytes; bytes <= kMaxArenaBytes; bytes *= 2) {
+    std::unique_ptr<char[]> arena(new (std::nothrow) char[bytes]);
+    if (!arena) return nullptr;
+    stb_vorbis_alloc alloc{arena.get(), bytes};
+    int error = VORBIS__no_error;
+    stb_vorbis* stream = stb_vorbis_open_filename(path, &error, &alloc);
+    if (!stream && error == VORBIS_outofmem) continue;
+    if (!stream) return nullptr;
+    std::unique_ptr<StbVorbisFile> file(new StbVorbisFile(stream, std::move(arena)));
+    stb_vorbis_info info = stb_vorbis_get_info(stream);
+    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > static_cast<unsigned>(INT_MAX))
+      return nullptr;
+    file->rate_ = static_cast<int>(info.sample_rate);
+    file->channels_ = info.channels;
+    // Found by a look at the last page; the decode goes on from the start.
+    file->frames_ = stb_vorbis_stream_length_in_samples(stream);
+    return file;
   }
-  std::unique_ptr<StbVorbisFile> file(new StbVorbisFile(stream));
-  file->rate_ = static_cast<int>(info.sample_rate);
-  file->channels_ = info.channels;
-  // Found by a look at the last page; the decode goes on from the start.
-  file->frames_ = stb_vorbis_stream_length_in_samples(stream);
-  return file;
+  return nullptr;
 }
 
-StbVorbisFile::StbVorbisFile(stb_vorbis* stream) : stream_(stream) {}
+StbVorbisFile::StbVorbisFile(stb_vorbis* stream, std::unique_ptr<char[]> arena)
+    : arena_(std::move(arena)), stream_(stream) {}
 
 StbVorbisFile::~StbVorbisFile() { stb_vorbis_close(stream_); }
 

@@ -36,7 +36,8 @@ class StbVorbisFile {
   int64_t ReadFrames(float* samples, int64_t frames);
 
  private:
-  explicit StbVorbisFile(stb_vorbis* stream);
+  StbVorbisFile(stb_vorbis* stream, std::unique_ptr<char[]> arena);
+  std::unique_ptr<char[]> arena_;  // all of the stream's memory; outlives it
   stb_vorbis* stream_;
   int rate_ = 0;
   int channels_ = 0;

@@ -49,15 +49,19 @@ bool DecodeJpegWithStb(const unsigned char* data, size_t size, JpegPicture* out,
 
   // stb_image refuses a file that stops before its end marker, where
   // libjpeg-turbo ends it with one of its own and decodes what is there. So
-  // does this, on a copy.
+  // does this, on a copy, walked again: the marker's bytes may complete a
+  // table the cut broke off.
+  bool cutShort = !layout.reachesEnd;
   std::vector<unsigned char> ended;
-  if (!layout.reachesEnd) {
+  if (cutShort) {
     ended.reserve(size + sizeof kEndMarker);
     ended.assign(data, data + size);
     ended.insert(ended.end(), kEndMarker, kEndMarker + sizeof kEndMarker);
     data = ended.data();
     size = ended.size();
+    ReadJpegLayout(data, size, &layout);
   }
+  if (!layout.huffmanTablesFit) return Refuse(error, "a Huffman table lists more codes than a table holds");
   if (size > static_cast<size_t>(INT_MAX)) return Refuse(error, "file too large");
 
   int width = 0, height = 0, storedComponents = 0;
@@ -72,7 +76,7 @@ bool DecodeJpegWithStb(const unsigned char* data, size_t size, JpegPicture* out,
   out->jpegChannels = layout.components;
   out->channels = layout.components;
   out->pixels = pixels;
-  if (!layout.reachesEnd) out->damage = "the file ends before its end-of-picture marker (cut short)";
+  if (cutShort) out->damage = "the file ends before its end-of-picture marker (cut short)";
   if (error) *error = nullptr;
   return true;
 }
