@@ -157,6 +157,20 @@ std::vector<unsigned char> Garbage(size_t count) {
   return bytes;
 }
 
+// The first Huffman table made to list more codes than a table holds
+// (stb_image would write past its own table).
+std::vector<unsigned char> WithOverfullHuffmanTable(std::vector<unsigned char> bytes) {
+  constexpr unsigned char kHuffmanTables = 0xC4;
+  constexpr size_t kLongestCodesCount = 4 + 1 + 15;  // marker, length, class; then counts by length 1 to 16
+  for (size_t at = 2; at + kLongestCodesCount < bytes.size(); ++at) {
+    if (bytes[at] == 0xFF && bytes[at + 1] == kHuffmanTables) {
+      bytes[at + kLongestCodesCount] = 250;
+      break;
+    }
+  }
+  return bytes;
+}
+
 TEST(JpegDecodeStb, RefusesWhatItCannotDecodeWithNothingAllocated) {
   std::vector<unsigned char> colour = MakeJpeg(kMadePictures[1]);
   ASSERT_FALSE(colour.empty());
@@ -166,6 +180,7 @@ TEST(JpegDecodeStb, RefusesWhatItCannotDecodeWithNothingAllocated) {
     const char* label;
     std::vector<unsigned char> bytes;
     bool nativeDecodes;  // where libjpeg-turbo does more
+    const char* errorSays = "";
   };
   const Refusal refusals[] = {
       {"empty", {}, false},
@@ -173,6 +188,7 @@ TEST(JpegDecodeStb, RefusesWhatItCannotDecodeWithNothingAllocated) {
       {"start marker alone", FirstBytes(colour, 2), false},
       {"cut before the frame header", FirstBytes(colour, 40), false},
       {"four components (CMYK)", fourComponents, true},
+      {"overfull Huffman table", WithOverfullHuffmanTable(colour), false, "Huffman table"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.label);
@@ -181,6 +197,7 @@ TEST(JpegDecodeStb, RefusesWhatItCannotDecodeWithNothingAllocated) {
     EXPECT_EQ(web.picture.pixels, nullptr);
     ASSERT_NE(web.error, nullptr);
     EXPECT_STRNE(web.error, "");
+    EXPECT_NE(std::string(web.error).find(refusal.errorSays), std::string::npos) << web.error;
     std::printf("%-28s refused: %s\n", refusal.label, web.error);
     Decoding native(DecodeJpeg, refusal.bytes);
     EXPECT_EQ(native.decoded, refusal.nativeDecodes);
