@@ -9,10 +9,6 @@
 
 namespace {
 
-// Larger pictures are refused rather than risking a huge allocation from a
-// forged header.
-constexpr uint64_t kMaxPixelBytes = 256u * 1024u * 1024u;
-
 struct ErrorTrap {
   jpeg_error_mgr manager;
   jmp_buf jump;
@@ -71,12 +67,12 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegPicture* out, const 
   // Checked before decoding starts, since progressive pictures already take
   // memory in proportion to their size there.
   uint64_t headerBytes = static_cast<uint64_t>(info.image_width) * info.image_height * info.num_components;
-  if (headerBytes == 0 || headerBytes > kMaxPixelBytes) {
+  if (headerBytes == 0 || headerBytes > kMaxJpegPixelBytes) {
     jpeg_destroy_decompress(&info);
     if (error) *error = "picture too large";
     return false;
   }
-  info.mem->max_memory_to_use = static_cast<long>(2 * kMaxPixelBytes);
+  info.mem->max_memory_to_use = static_cast<long>(2 * kMaxJpegPixelBytes);
 
   switch (info.num_components) {
     case 1:
@@ -96,7 +92,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegPicture* out, const 
 
   uint64_t rowBytes = static_cast<uint64_t>(info.output_width) * info.output_components;
   uint64_t total = rowBytes * info.output_height;
-  if (total == 0 || total > kMaxPixelBytes) {
+  if (total == 0 || total > kMaxJpegPixelBytes) {
     jpeg_destroy_decompress(&info);
     if (error) *error = "picture too large";
     return false;

@@ -3,6 +3,7 @@
 // encoding to a file. Pixels are rows without gaps, left to right, colour
 // pixels as red, green, blue.
 #include <cstddef>
+#include <cstdint>
 
 struct JpegPicture {
   int width = 0;
@@ -15,10 +16,14 @@ struct JpegPicture {
   const char* damage = nullptr;
 };
 
+// Larger decoded pictures are refused rather than risking a huge allocation
+// from a forged header.
+constexpr uint64_t kMaxJpegPixelBytes = 256u * 1024u * 1024u;
+
 // Decodes a whole JPEG: grey gives 1 channel, colour 3 (red, green, blue),
 // four-component pictures 4, any other count that many raw components.
 // False, with nothing allocated, when the data is not a decodable JPEG or the
-// picture is too large to hold; *error then says why when given.
+// picture is larger than kMaxJpegPixelBytes; *error then says why when given.
 bool DecodeJpeg(const unsigned char* data, size_t size, JpegPicture* out, const char** error = nullptr);
 
 // Writes pixels with the given bytes per pixel as a JPEG file: 1 channel as

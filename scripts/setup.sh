@@ -8,10 +8,13 @@ set -e
 cd "$(dirname "$0")/.."
 
 # The build (CMake also configures q2capture, hence libpng), the demo's
-# libraries and GL driver, and q2content's font.
+# libraries and GL driver, q2content's font, and stb's headers (libstb-dev:
+# the web build's JPEG and Ogg Vorbis decoders, which the native build
+# compiles too, unused by its program, so that the tests compare them).
 RUN_PACKAGES="cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core"
+  libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core
+  libstb-dev"
 
 # The tests: make, GoogleTest and Google Benchmark, the compressors the
 # archive benchmark compares with, ffmpeg for captures, Xvfb, xdotool and xwd
