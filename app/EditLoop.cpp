@@ -50,10 +50,9 @@ void EditLoop::Step() {
   int now = ClockMs();
   if (!rebuilt) session_.Advance(now - last_);
   last_ = now;
-  bool held = session_.Paused() && !rebuilt && drawn_ && drawnAt_ == session_.Time() && window_.KeepsDrawnFrame();
+  bool held = session_.Paused() && !rebuilt && drawnAt_ == session_.Time() && window_.KeepsDrawnFrame();
   if (!held) {
     session_.DrawFrame();
-    drawn_ = true;
     drawnAt_ = session_.Time();
   }
   if (session_.Title() != title_) {

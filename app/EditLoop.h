@@ -45,8 +45,7 @@ class EditLoop {
   EditSession session_;
   std::unique_ptr<FileWatch> dataWatch_;
   int last_ = 0;  // the clock when the time was last moved on
-  bool drawn_ = false;  // a frame of this session has been drawn, at drawnAt_
-  int drawnAt_ = 0;
+  int drawnAt_ = -1;  // the time of the frame drawn last; -1: none yet
   std::string title_;
 };
 

@@ -26,13 +26,13 @@ void LoadEffects(GLWindow& window, LoadingScreenShow show) {
 
   // The last loading frame is drawn even when it is not shown: the first
   // frame of the playback is drawn over it.
-  float lastProgress = 0, lastDone = 0;
+  float progress = 0;
   bool lastDrawn = true;
 
   PrepareLoadingScreen();
   for (Effect* effect = RegistryHead(); effect; effect = effect->next) {
     if (!effect->events) continue;
-    float progress = 0;
+    progress = 0;
     do {
       if (window.quit) {
         ReleaseLoadingScreen();
@@ -46,8 +46,6 @@ void LoadEffects(GLWindow& window, LoadingScreenShow show) {
         window.PumpEvents();
       }
       progress = effect->Load();
-      lastProgress = progress;
-      lastDone = done;
       lastDrawn = drawsNow();
       if (lastDrawn) {
         DrawLoadingFrame(progress, done, total);
@@ -56,7 +54,7 @@ void LoadEffects(GLWindow& window, LoadingScreenShow show) {
     } while (progress < 1.0f);
     done += 1;
   }
-  if (!lastDrawn) DrawLoadingFrame(lastProgress, lastDone, total);
+  if (!lastDrawn) DrawLoadingFrame(progress, done - 1, total);
   ReleaseLoadingScreen();
 }
 
