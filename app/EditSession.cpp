@@ -16,7 +16,7 @@
 #include "music/MusicPlayer.h"
 #include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "core/LoadingScreen.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ Image* LoadOpaque(const char* name) {
     CreateTextures(image, kAlphaNone);
     // Clamped: drawn larger than texel for pixel (display/RenderScale.h),
     // the tiles' edges would otherwise blend with their far sides.
-    SetTextureParams(image, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    SetTextureParams(image, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::ClampToEdge, draw::TextureWrap::ClampToEdge);
   } else {
     std::fprintf(stderr, "loading screen: \"%s\" cannot be loaded; the loading is shown without it\n", name);
   }
@@ -29,10 +28,10 @@ Image* LoadOpaque(const char* name) {
 }  // namespace
 
 void PrepareLoadingScreen() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_CULL_FACE);
-  glColor4f(1, 1, 1, 1);
-  glEnable(GL_TEXTURE_2D);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::Disable(draw::Feature::CullFace);
+  draw::Color(1, 1, 1, 1);
+  draw::Enable(draw::Feature::Texture2D);
   Set2DProjection();
 
   loadingPicture = LoadOpaque("loading.jpg");
@@ -45,19 +44,19 @@ float LoadingAngle(float progress, float done, float total) {
 }
 
 void DrawLoadingFrame(float progress, float done, float total) {
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0, 0, 0, 0);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   // An effect's Load may have touched the matrices or the colour.
   Set2DProjection();
-  glColor4f(1, 1, 1, 1);
-  glEnable(GL_TEXTURE_2D);
+  draw::Color(1, 1, 1, 1);
+  draw::Enable(draw::Feature::Texture2D);
 
-  glTranslatef(320, 240, 0);
-  glRotatef(LoadingAngle(progress, done, total), 0, 0, 1);
+  draw::Translate(320, 240, 0);
+  draw::Rotate(LoadingAngle(progress, done, total), 0, 0, 1);
   if (loadingPicture)
     DrawImageTiles(loadingPicture, static_cast<float>(-(loadingPicture->Width() / 2)),
                    static_cast<float>(-(loadingPicture->Height() / 2)));
-  glLoadIdentity();
+  draw::LoadIdentity();
 
   if (titlePicture)
     DrawImageTiles(titlePicture, static_cast<float>(640 - titlePicture->Width()),

@@ -1,13 +1,13 @@
 #include "display/GLWindow.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <string>
 
 #include "display/Launcher.h"
 #include "display/Screenshot.h"
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 #include "platform/PlatformWindow.h"
 
@@ -70,6 +70,11 @@ int GLWindow::CreateContext() {
     pacedHz = refresh > 0 ? refresh : kUnknownRefreshHz;
   }
   ChooseScaleAndTarget();
+  if (!draw::Open()) {
+    ReportFailure("drawing layer");
+    return -1;
+  }
+  drawOpen_ = true;
   ShowPlatformWindow(platform_);
   SetPlatformCursorVisible(!fullscreen);
   SetDefaultGLState(FrameWidth(), FrameHeight());
@@ -123,7 +128,10 @@ void GLWindow::ToggleFullscreen() {
 
 void GLWindow::PumpFrame() {
   if (!platform_) return;
-  if (hasContext_) glFlush();
+  if (hasContext_) {
+    draw::Flush();
+    glFlush();
+  }
   if (!HandleEvents()) return;  // closing: the frame is not presented
   if (!hasContext_) return;
   if (target_.Active()) {
@@ -235,6 +243,8 @@ std::string GLWindow::PresentationLine() const {
 }
 
 void GLWindow::Shutdown() {
+  if (drawOpen_) draw::Close();
+  drawOpen_ = false;
   if (hasContext_) target_.Release();
   ReleasePlatformGLContext(platform_);
   hasContext_ = false;
@@ -244,35 +254,35 @@ void GLWindow::Shutdown() {
 }
 
 void SetDefaultGLState(int width, int height) {
-  glViewport(0, 0, width, height);
-  glScissor(0, 0, width, height);
+  draw::Viewport(0, 0, width, height);
+  draw::Scissor(0, 0, width, height);
 
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(90.0, static_cast<double>(width) / height, 1.0, 20.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  draw::MatrixMode(draw::MatrixStack::Texture);
+  draw::LoadIdentity();
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Perspective(90.0, static_cast<double>(width) / height, 1.0, 20.0);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
 
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthFunction(draw::Compare::LessOrEqual);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Disable(draw::Feature::CullFace);
+  draw::CullFace(draw::Face::Back);
 
-  glColor4f(1, 1, 1, 1);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::Color(1, 1, 1, 1);
+  draw::ClearColor(0, 0, 0, 0);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
 }
 
 void Set2DProjection() {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, 640, 480, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Ortho(0, 640, 480, 0, -1, 1);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
 }

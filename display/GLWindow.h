@@ -130,6 +130,7 @@ class GLWindow {
 
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
+  bool drawOpen_ = false;  // the drawing layer (display/draw/Draw.h) runs on the context
   OffscreenTarget target_;
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };

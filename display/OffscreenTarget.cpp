@@ -61,8 +61,8 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
   if (!framebuffer_) return;
   PictureRect place = FitPicture(windowWidth, windowHeight, width_, height_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  // Clear and blit obey the scissor box and the colour mask: set them aside.
-  glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+  // Clear and blit obey the scissor box and the colour mask: open them up.
+  // The drawing layer sets its own again before its next draw or clear.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
@@ -74,6 +74,5 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
     glBlitFramebuffer(0, 0, width_, height_, place.x, bottom, place.x + place.width, bottom + place.height,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   }
-  glPopAttrib();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }

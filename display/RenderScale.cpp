@@ -1,11 +1,10 @@
 #include "display/RenderScale.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "display/PictureFit.h"
+#include "display/draw/Draw.h"
 
 namespace {
 
@@ -27,15 +26,11 @@ int RenderScale() { return currentScale; }
 
 void SetRenderScale(int scale) { currentScale = std::clamp(scale, kMinRenderScale, kMaxRenderScale); }
 
-void SetPictureViewport(int x, int y, int width, int height) {
-  int s = currentScale;
-  glViewport(x * s, y * s, width * s, height * s);
-  glScissor(x * s, y * s, width * s, height * s);
-}
+void SetPictureViewport(int x, int y, int width, int height) { draw::PictureViewport(x, y, width, height); }
 
-void SetPictureLineWidth(float width) { glLineWidth(width * static_cast<float>(currentScale)); }
+void SetPictureLineWidth(float width) { draw::PictureLineWidth(width); }
 
-void SetPicturePointSize(float size) { glPointSize(size * static_cast<float>(currentScale)); }
+void SetPicturePointSize(float size) { draw::PicturePointSize(size); }
 
 ScaleChoice ChooseRenderScale(int asked, int drawableWidth, int drawableHeight, const char* renderer) {
   ScaleChoice choice;

@@ -10,6 +10,7 @@
 
 #include "display/GLWindow.h"
 #include "display/PictureFit.h"
+#include "display/draw/Draw.h"
 #include "platform/Files.h"
 #include "resources/Image.h"
 
@@ -42,6 +43,7 @@ unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
   if (!buffer) return nullptr;
   // The read buffer is the frame being drawn: the offscreen target's, or
   // the window's back buffer where there is none.
+  draw::Flush();
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, window.FrameWidth(), window.FrameHeight(), GL_RGB, GL_UNSIGNED_BYTE, buffer);

@@ -1,15 +1,14 @@
 #include "effects/Puke.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "display/GLWindow.h"
 #include "display/RenderScale.h"
+#include "display/draw/Draw.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -158,16 +157,16 @@ void PukeMoveStrands(float p) {
 }
 
 void PukeDrawStrands() {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, positions);
-  glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+  draw::EnableArray(draw::ClientArray::Vertex);
+  draw::EnableArray(draw::ClientArray::TexCoord);
+  draw::VertexArray(2, &positions[0][0][0]);
+  draw::TexCoordArray(2, &texCoords[0][0][0]);
   for (int index = 0; index < kPukeStrandCount; ++index) {
-    glColor4f(kRed, kGreen, kBlue, opacity[index]);
-    glDrawArrays(GL_QUAD_STRIP, index * kVerticesPerStrand, kVerticesPerStrand);
+    draw::Color(kRed, kGreen, kBlue, opacity[index]);
+    draw::DrawArrays(draw::Primitive::QuadStrip, index * kVerticesPerStrand, kVerticesPerStrand);
   }
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw::DisableArray(draw::ClientArray::TexCoord);
+  draw::DisableArray(draw::ClientArray::Vertex);
 }
 
 void PukeEffect::Init() {
@@ -185,7 +184,7 @@ float PukeEffect::Load() {
   picture = LoadImage(kPictureName, 1);
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
   }
   if (!picture || picture->tileCount == 0)
     std::fprintf(stderr, "Puke: \"%s\" %s; the ropes are not drawn\n", kPictureName,
@@ -196,28 +195,28 @@ float PukeEffect::Load() {
 void PukeEffect::Render(int t, EffectEvent* event) {
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
-  glClearColor(0.9f, 0.5f, 0.1f, 0);
+  draw::ClearColor(0.9f, 0.5f, 0.1f, 0);
   Set2DProjection();
   PukeOffset offset = PukeSlide(t, event->End());
-  glTranslatef(offset.x, offset.y, 0);
+  draw::Translate(offset.x, offset.y, 0);
 
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
   BindTile(picture, 0);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  glCullFace(GL_FRONT);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Disable(draw::Feature::CullFace);
+  draw::CullFace(draw::Face::Front);
   SetPictureLineWidth(1);
-  glColor4f(kRed, kGreen, kBlue, 1);
-  glDepthMask(GL_FALSE);
+  draw::Color(kRed, kGreen, kBlue, 1);
+  draw::DepthMask(false);
 
   // The ropes move whether or not they can be drawn, so the generator's
   // sequence and the spray's course do not depend on the picture.
   PukeMoveStrands(p);
   if (picture && picture->tileCount > 0) PukeDrawStrands();
 
-  glDepthMask(GL_TRUE);
+  draw::DepthMask(true);
 }
 
 void PukeEffect::Free() {

@@ -1,14 +1,13 @@
 #include "effects/SlipkornOfADown.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 const char* const kSlipkornPictureName = "pic_ploquill.jpg";
 
@@ -45,7 +44,7 @@ float SlipkornOfADownEffect::Load() {
     picture = LoadImage(kSlipkornPictureName, 1);
     if (picture) {
       CreateTextures(picture, kAlphaFromPixels);
-      SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
     } else {
       std::fprintf(stderr, "SlipkornOfADown: \"%s\" cannot be loaded; nothing flashes\n", kSlipkornPictureName);
     }
@@ -55,18 +54,18 @@ float SlipkornOfADownEffect::Load() {
 
 void SlipkornOfADownEffect::Render(int t, EffectEvent* event) {
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   bool flash = SlipkornFlashes(t);
   Set2DProjection();
-  glColor4f(0, 0, 0, SlipkornOpacity(p));
+  draw::Color(0, 0, 0, SlipkornOpacity(p));
   // The picture's pixels are screen pixels.
   if (flash && picture) DrawImageTiles(picture, 0, 0);
-  glDisable(GL_BLEND);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void SlipkornOfADownEffect::Free() {

@@ -1,8 +1,7 @@
 #include "effects/color.h"
 
-#include <GL/gl.h>
-
 #include "core/Script.h"
+#include "display/draw/Draw.h"
 
 namespace {
 ColorEvent* currentEvent = nullptr;
@@ -35,9 +34,9 @@ void ColorEffect::Render(int t, EffectEvent* base) {
     }
     currentEvent = event;
   }
-  glClearColor(fromRed + (event->red - fromRed) * p, fromGreen + (event->green - fromGreen) * p,
+  draw::ClearColor(fromRed + (event->red - fromRed) * p, fromGreen + (event->green - fromGreen) * p,
                fromBlue + (event->blue - fromBlue) * p, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
 }
 
 // Nothing was loaded; the current event (about to be deleted) is forgotten,

@@ -1,7 +1,5 @@
 #include "effects/death.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +7,12 @@
 #include <vector>
 
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "effects/beats.h"
 #include "platform/Random.h"
 #include "resources/DataFiles.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 const char* const kDeathOutlineFiles[kDeathOutlineCount] = {
     "cercle.dat",  "etoile3.dat", "etoile4.dat", "etoile5.dat", "etoile6.dat", "etoile7.dat", "etoile8.dat",
@@ -81,7 +80,7 @@ void LoadCredit(int index) {
   unsigned char* pixels = picture->Pixels();
   for (size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<unsigned char>(255 - pixels[i]);
   CreateTextures(picture, kAlphaFromPixels);
-  SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+  SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
 }
 
 // The outline samples of morph entry index, or those of its partner when
@@ -100,37 +99,37 @@ void DrawBands(float m, float lowerBound, float h) {
   if (!a) return;
   DeathBlendOutlines(a, b, morph.blend, blended);
 
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(2, GL_FLOAT, 0, strip);
+  draw::EnableArray(draw::ClientArray::Vertex);
+  draw::VertexArray(2, strip);
   for (float j = top; j > lowerBound; j -= 1) {
     float s = std::fmod(state.zoomOffset + j, static_cast<float>(kDeathMaxBands));
     float s2 = s - 1 > 0 ? s - 1 : 0;
     bool black = ((static_cast<int>(j) + state.parity) & 1) != 0;
     if (black) {
-      glDisable(GL_BLEND);
-      glColor4f(0, 0, 0, 1);
+      draw::Disable(draw::Feature::Blend);
+      draw::Color(0, 0, 0, 1);
     } else {
-      glEnable(GL_BLEND);
-      glColor4f(1, 1, 1, 0.9f);
+      draw::Enable(draw::Feature::Blend);
+      draw::Color(1, 1, 1, 0.9f);
     }
     int count = DeathBuildBand(blended, s, s2, black, strip);
-    glDrawArrays(GL_QUAD_STRIP, 0, count);
+    draw::DrawArrays(draw::Primitive::QuadStrip, 0, count);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw::DisableArray(draw::ClientArray::Vertex);
 }
 
 void DrawCredits() {
   Set2DProjection();
   DeathSelectOnBeat(BeatFlag, &state);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
   for (int i = 0; i < kDeathCreditCount; ++i) {
     if (!credits[i]) continue;
-    glColor4f(0, 0, 0, i == state.selected ? 1.0f : 0.25f);
+    draw::Color(0, 0, 0, i == state.selected ? 1.0f : 0.25f);
     DrawImageTiles(credits[i], 0, 0);
   }
-  glDisable(GL_TEXTURE_2D);
+  draw::Disable(draw::Feature::Texture2D);
 }
 
 }  // namespace
@@ -239,24 +238,24 @@ void DeathEffect::Render(int t, EffectEvent* event) {
   float slide = 0;
   if (event->start < kDeathCentredTime && t <= kDeathCentredTime)
     slide = 320 - 320 * static_cast<float>(t - event->start) / static_cast<float>(kDeathCentredTime - event->start);
-  glTranslatef(320 + slide + wobbleX, 240 + wobbleY, 0);
-  glRotatef(turn, 0, 0, 1);
+  draw::Translate(320 + slide + wobbleX, 240 + wobbleY, 0);
+  draw::Rotate(turn, 0, 0, 1);
 
   // A fragment multiplies what lies beneath by its alpha.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ZERO, GL_SRC_ALPHA);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_TEXTURE_2D);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::Zero, draw::BlendFactor::SrcAlpha);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::Disable(draw::Feature::CullFace);
+  draw::DepthMask(false);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
 
   Srand(static_cast<unsigned>(t / kJitterPeriodMs));
   float m = 40 * h;
   DrawBands(m, DeathLowerBound(t, *event, &state), h);
 
   if (DeathShowsCredits(t)) DrawCredits();
-  glEnable(GL_BLEND);
+  draw::Enable(draw::Feature::Blend);
 }
 
 void DeathEffect::Free() {

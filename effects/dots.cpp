@@ -1,15 +1,13 @@
 #include "effects/dots.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -100,7 +98,7 @@ float DotsEffect::Load() {
   picture = LoadImage(kPictureName, 1);
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
   } else {
     std::fprintf(stderr, "dots: \"%s\" cannot be loaded; the flakes are not drawn\n", kPictureName);
   }
@@ -111,45 +109,45 @@ float DotsEffect::Load() {
 void DotsEffect::Render(int t, EffectEvent* event) {
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   // The wash.
-  glColor4f(0.9f, 0.5f, 0.1f, 0.1f);
+  draw::Color(0.9f, 0.5f, 0.1f, 0.1f);
   Set2DProjection();
-  glBegin(GL_QUADS);
-  glVertex2f(0, 0);
-  glVertex2f(640, 0);
-  glVertex2f(640, 480);
-  glVertex2f(0, 480);
-  glEnd();
+  draw::Begin(draw::Primitive::Quads);
+  draw::Vertex(0, 0);
+  draw::Vertex(640, 0);
+  draw::Vertex(640, 480);
+  draw::Vertex(0, 480);
+  draw::End();
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(kFieldOfView, kAspect, kNear, kFar);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(0, 0, -kCameraDistance);
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Perspective(kFieldOfView, kAspect, kNear, kFar);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
+  draw::Translate(0, 0, -kCameraDistance);
   float m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  glLoadIdentity();
+  draw::GetMatrix(draw::MatrixStack::ModelView, m);
+  draw::LoadIdentity();
 
-  glColor4f(0, 0, 0, 1);
-  glEnable(GL_TEXTURE_2D);
+  draw::Color(0, 0, 0, 1);
+  draw::Enable(draw::Feature::Texture2D);
   BindTile(picture, 0);
 
   DotsPlaceFlakes(p, m);
   if (!picture || picture->tileCount == 0) return;
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, corners);
-  glTexCoordPointer(2, GL_FLOAT, 0, cornerTexCoords);
-  glDrawArrays(GL_QUADS, 0, 4 * kDotsFlakeCount);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  draw::EnableArray(draw::ClientArray::Vertex);
+  draw::EnableArray(draw::ClientArray::TexCoord);
+  draw::VertexArray(3, &corners[0][0][0]);
+  draw::TexCoordArray(2, &cornerTexCoords[0][0][0]);
+  draw::DrawArrays(draw::Primitive::Quads, 0, 4 * kDotsFlakeCount);
+  draw::DisableArray(draw::ClientArray::TexCoord);
+  draw::DisableArray(draw::ClientArray::Vertex);
 }
 
 void DotsEffect::Free() {

@@ -1,15 +1,14 @@
 #include "effects/layer.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 const char* const LayerStripeNames[kLayerStripeCount] = {"layer_rayure_phat.jpg", "layer_rayure_thin.jpg"};
 
@@ -67,7 +66,7 @@ void CreateNoise() {
     alpha[i] = (Rand() & 255) > 128 ? static_cast<unsigned char>(Rand()) : 0;
   }
   CreateTextures(noise, noiseAlpha);
-  SetTextureParams(noise, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+  SetTextureParams(noise, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
 }
 
 // Brings g into [-h, h] as stepping by h would, but in one step: a huge
@@ -178,7 +177,7 @@ float LayerEffect::Load() {
   stripes[loadCalls] = picture;
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_CLAMP, GL_CLAMP);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
   }
   if (!Drawable(picture)) std::fprintf(stderr, "layer: \"%s\" cannot be loaded; its stripes are not drawn\n", name);
 
@@ -198,19 +197,19 @@ void LayerEffect::Render(int t, EffectEvent* base) {
   Image* thin = stripes[kThinStripe];
 
   Set2DProjection();
-  glEnable(GL_TEXTURE_2D);
+  draw::Enable(draw::Feature::Texture2D);
   BindTile(stripe, 0);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
   // Not cleared here: later effects that clear without setting their own get it.
-  glClearColor(0.9f, 0.5f, 0.1f, 0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::ClearColor(0.9f, 0.5f, 0.1f, 0);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   // Rolling stripes. Without a stripe picture nothing rolls and the roll
   // state stays as it is; the scratches then start as for a roll at 0.
   float g = 0;
-  glColor4f(0, 0, 0, 1);
+  draw::Color(0, 0, 0, 1);
   if (Drawable(stripe)) {
     int h = stripe->Height();
     LayerRoll roll = AdvanceLayerRoll(t, p, event->jumpChance, event->rollSpeed, h);
@@ -220,7 +219,7 @@ void LayerEffect::Render(int t, EffectEvent* base) {
 
   // Scratches: thin stripes at each scratch's x, from a random height down.
   AdvanceLayerScratches(t);
-  glColor4f(0, 0, 0, 0.7f);
+  draw::Color(0, 0, 0, 0.7f);
   if (Drawable(thin)) {
     int h1 = thin->Height();
     for (const LayerScratch& scratch : scratches) {
@@ -232,42 +231,42 @@ void LayerEffect::Render(int t, EffectEvent* base) {
 
   // Strands: short ribbons of faint black.
   LayerStrands strands = MakeLayerStrands(t);
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(0, 0, 0, 0.2f);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Color(0, 0, 0, 0.2f);
   for (int i = 0; i < strands.count; ++i) {
     const LayerStrand& strand = strands.strand[i];
-    glBegin(GL_QUAD_STRIP);
-    glVertex2i(strand.x, strand.y);
-    glVertex2i(strand.x + strand.dx, strand.y + strand.dy);
+    draw::Begin(draw::Primitive::QuadStrip);
+    draw::Vertex(strand.x, strand.y);
+    draw::Vertex(strand.x + strand.dx, strand.y + strand.dy);
     for (int j = 0; j < strands.count; ++j) {
-      glVertex2i(strand.points[j][0], strand.points[j][1]);
-      glVertex2i(strand.points[j][0] + strand.dx, strand.points[j][1] + strand.dy);
+      draw::Vertex(strand.points[j][0], strand.points[j][1]);
+      draw::Vertex(strand.points[j][0] + strand.dx, strand.points[j][1] + strand.dy);
     }
-    glEnd();
+    draw::End();
   }
 
   // Grain: the noise at 40 % over the whole screen, shifted at random.
-  glColor4f(0.4f, 0.4f, 0.4f, 1);
-  glEnable(GL_TEXTURE_2D);
+  draw::Color(0.4f, 0.4f, 0.4f, 1);
+  draw::Enable(draw::Feature::Texture2D);
   BindTile(noise, 0);
   LayerGrain grain = MakeLayerGrain(t);
   if (noise) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(grain.s, grain.u);
-    glVertex2f(0, 0);
-    glTexCoord2f(grain.s, grain.u + 1);
-    glVertex2f(0, 480);
-    glTexCoord2f(grain.s + 1, grain.u + 1);
-    glVertex2f(640, 480);
-    glTexCoord2f(grain.s + 1, grain.u);
-    glVertex2f(640, 0);
-    glEnd();
+    draw::Begin(draw::Primitive::Quads);
+    draw::TexCoord(grain.s, grain.u);
+    draw::Vertex(0, 0);
+    draw::TexCoord(grain.s, grain.u + 1);
+    draw::Vertex(0, 480);
+    draw::TexCoord(grain.s + 1, grain.u + 1);
+    draw::Vertex(640, 480);
+    draw::TexCoord(grain.s + 1, grain.u);
+    draw::Vertex(640, 0);
+    draw::End();
   }
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthMask(true);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void LayerEffect::Free() {

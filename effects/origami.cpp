@@ -1,16 +1,15 @@
 #include "effects/origami.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ float OrigamiEffect::Load() {
     event->mask = event->maskName ? LoadImage(event->maskName, 1) : nullptr;
     if (event->picture) {
       CreateTextures(event->picture, event->mask);
-      SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+      SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
     }
   }
   return loader.Progress();
@@ -117,12 +116,12 @@ void OrigamiEffect::Render(int t, EffectEvent* base) {
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
   Set2DProjection();
-  glDisable(GL_DEPTH_TEST);
-  glColor4f(1, 1, 1, 1);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_TEXTURE_2D);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::Color(1, 1, 1, 1);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
+  draw::Enable(draw::Feature::Texture2D);
 
   Image* picture = event->picture;
   if (picture && picture->tileCount > 0) {
@@ -130,23 +129,23 @@ void OrigamiEffect::Render(int t, EffectEvent* base) {
     float ch = BandHeight(picture);
     Srand(fold.seed);
     for (int band = 0; band < kOrigamiBands; ++band) {
-      glLoadIdentity();
-      glTranslatef(kCentreX, static_cast<float>(static_cast<int>((band + 0.5f) * ch)), 0);
-      glRotatef(static_cast<float>(kMaxTilt - Rand() % kTiltRange) * fold.tilt, 0, 0, 1);
+      draw::LoadIdentity();
+      draw::Translate(kCentreX, static_cast<float>(static_cast<int>((band + 0.5f) * ch)), 0);
+      draw::Rotate(static_cast<float>(kMaxTilt - Rand() % kTiltRange) * fold.tilt, 0, 0, 1);
       int count = OrigamiBandPieces(picture, band, fold.squeeze, bandPieces, kOrigamiMaxPieces);
       for (int i = 0; i < count; ++i) {
         const OrigamiPiece& piece = bandPieces[i];
         BindTile(picture, piece.tile);
-        glBegin(GL_QUADS);
-        glTexCoord2f(piece.s0, piece.t0);
-        glVertex2i(piece.x0, piece.y0);
-        glTexCoord2f(piece.s0, piece.t1);
-        glVertex2i(piece.x0, piece.y1);
-        glTexCoord2f(piece.s1, piece.t1);
-        glVertex2i(piece.x1, piece.y1);
-        glTexCoord2f(piece.s1, piece.t0);
-        glVertex2i(piece.x1, piece.y0);
-        glEnd();
+        draw::Begin(draw::Primitive::Quads);
+        draw::TexCoord(piece.s0, piece.t0);
+        draw::Vertex(piece.x0, piece.y0);
+        draw::TexCoord(piece.s0, piece.t1);
+        draw::Vertex(piece.x0, piece.y1);
+        draw::TexCoord(piece.s1, piece.t1);
+        draw::Vertex(piece.x1, piece.y1);
+        draw::TexCoord(piece.s1, piece.t0);
+        draw::Vertex(piece.x1, piece.y0);
+        draw::End();
       }
     }
   } else if (!event->missingReported) {
@@ -155,8 +154,8 @@ void OrigamiEffect::Render(int t, EffectEvent* base) {
     event->missingReported = true;
   }
 
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void OrigamiEffect::Free() {

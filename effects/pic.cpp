@@ -5,19 +5,20 @@
 #include "core/Script.h"
 #include "display/GLWindow.h"
 #include "display/RenderScale.h"
+#include "display/draw/Draw.h"
 #include "music/Music.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 
 const PicBlendMode PicBlendModes[] = {
-    {"no", GL_ONE, GL_ZERO},
-    {"alpha", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
-    {"add", GL_SRC_ALPHA, GL_ONE},
-    {"multi", GL_ZERO, GL_SRC_COLOR},
-    {"multialpha", GL_ZERO, GL_SRC_ALPHA},
-    {nullptr, GL_ONE, GL_ZERO},
+    {"no", draw::BlendFactor::One, draw::BlendFactor::Zero},
+    {"alpha", draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha},
+    {"add", draw::BlendFactor::SrcAlpha, draw::BlendFactor::One},
+    {"multi", draw::BlendFactor::Zero, draw::BlendFactor::SrcColor},
+    {"multialpha", draw::BlendFactor::Zero, draw::BlendFactor::SrcAlpha},
+    {nullptr, draw::BlendFactor::One, draw::BlendFactor::Zero},
 };
 
 namespace {
@@ -123,7 +124,7 @@ float PicEffect::Load() {
         CreateTextures(event->picture, event->mask);
       }
       if (event->picture)
-        SetTextureParams(event->picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+        SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
       else
         std::fprintf(stderr, "pic: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                      event->pictureName, event->maskName, event->start);
@@ -139,15 +140,15 @@ void PicEffect::Render(int t, EffectEvent* base) {
   float p = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
   Set2DProjection();
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glDepthMask(GL_FALSE);
-  if (event->sourceFactor == GL_ONE && event->destinationFactor == GL_ZERO)
-    glDisable(GL_BLEND);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::DepthMask(false);
+  if (event->sourceFactor == draw::BlendFactor::One && event->destinationFactor == draw::BlendFactor::Zero)
+    draw::Disable(draw::Feature::Blend);
   else
-    glEnable(GL_BLEND);
-  glBlendFunc(event->sourceFactor, event->destinationFactor);
-  glColor4f(event->red, event->green, event->blue, event->alpha);
+    draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(event->sourceFactor, event->destinationFactor);
+  draw::Color(event->red, event->green, event->blue, event->alpha);
 
   if (event->fade != kPicNoFade) {
     float f = p;
@@ -157,8 +158,8 @@ void PicEffect::Render(int t, EffectEvent* base) {
     }
     if (event->fade == kPicInverseFade) f = 1 - f;
     // The picture only shapes the black through its alpha.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, f);
+    draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+    draw::Color(0, 0, 0, f);
   }
 
   int startX = event->startCentred ? CentredLeft(picture) : event->startX;
@@ -169,7 +170,7 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int x = ClampToInt(startX + (static_cast<double>(endX) - startX) * p);
   int y = ClampToInt(startY + (static_cast<double>(endY) - startY) * p);
 
-  glPolygonMode(GL_FRONT, GL_FILL);
+  draw::PolygonMode(draw::Face::Front, draw::PolygonFill::Fill);
   // On the whole picture's viewport the tiles are drawn texel for picture
   // pixel at whole-pixel positions, where linear filtering gives exactly
   // the nearest texel: nearest sampling draws the same pixels at a fraction
@@ -177,13 +178,13 @@ void PicEffect::Render(int t, EffectEvent* base) {
   // each texel as a block, without blending the tiles' seams with their far
   // edges. The picture keeps linear filtering for the others that scale it
   // (piczoom) and for other viewports.
-  GLint viewport[4] = {};
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  int viewport[4] = {};
+  draw::GetViewport(viewport);
   bool texelForPixel = viewport[2] == 640 * RenderScale() && viewport[3] == 480 * RenderScale();
-  if (texelForPixel) SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
   DrawImageTiles(picture, static_cast<float>(x), static_cast<float>(y));
-  if (texelForPixel) SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
-  glDisable(GL_BLEND);
+  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void PicEffect::Free() {

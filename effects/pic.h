@@ -2,10 +2,10 @@
 // "pic": one picture per event in screen space, with an optional mask, a
 // colour tint, a movement from a start to an end position, one of five blend
 // modes, and fades that cover the picture's area with black.
-#include <GL/gl.h>
 
 #include "core/Effect.h"
 #include "core/EventLoader.h"
+#include "display/draw/Draw.h"
 
 class Image;
 
@@ -14,8 +14,8 @@ enum PicFade { kPicNoFade = 0, kPicFade = 1, kPicFadeMusic = 2, kPicInverseFade 
 struct PicEvent : EffectEvent {
   Image* picture = nullptr;  // owned reference
   Image* mask = nullptr;     // owned reference, or null
-  GLenum sourceFactor = GL_ONE;
-  GLenum destinationFactor = GL_ZERO;
+  draw::BlendFactor sourceFactor = draw::BlendFactor::One;
+  draw::BlendFactor destinationFactor = draw::BlendFactor::Zero;
   const char* blendName = nullptr;
   const char* pictureName = nullptr;
   const char* maskName = nullptr;
@@ -32,8 +32,8 @@ struct PicEvent : EffectEvent {
 
 struct PicBlendMode {
   const char* name;
-  GLenum sourceFactor;
-  GLenum destinationFactor;
+  draw::BlendFactor sourceFactor;
+  draw::BlendFactor destinationFactor;
 };
 
 // Ends with a null name.

@@ -1,14 +1,13 @@
 #include "effects/piczoom.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "core/Script.h"
+#include "display/draw/Draw.h"
 #include "platform/Numbers.h"
 #include "display/GLWindow.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 void PiczoomEffect::Init() {
   RegisterEffect(this);
@@ -41,10 +40,10 @@ void PiczoomEffect::Render(int t, EffectEvent* base) {
   float g = event->zoomIn ? p : 1 - p;
 
   Set2DProjection();
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
+  draw::Enable(draw::Feature::Blend);
 
   float s = 1 + 50 * g * g;
   float c = g > 1 ? 1 : g;
@@ -52,10 +51,10 @@ void PiczoomEffect::Render(int t, EffectEvent* base) {
   // the int range.
   int cx = ClampToInt(static_cast<double>(event->focusX) * c + 320 * (1 - c));
   int cy = ClampToInt(static_cast<double>(event->focusY) * c + 240 * (1 - c));
-  glTranslatef(320, 240, 0);
-  glScalef(s, s, s);
+  draw::Translate(320, 240, 0);
+  draw::Scale(s, s, s);
 
-  glColor4f(1, 1, 1, 1);
+  draw::Color(1, 1, 1, 1);
   // The state above is set even when there is nothing to draw: later
   // effects inherit it either way.
   if (!picture || picture->tileCount == 0) {

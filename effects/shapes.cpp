@@ -1,17 +1,15 @@
 #include "effects/shapes.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "core/Script.h"
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -57,7 +55,7 @@ float morph = 1;
 Image* picture = nullptr;  // stays in the image cache after Free
 std::vector<float> positions;
 std::vector<float> normals;
-std::vector<GLuint> quadIndices;
+std::vector<unsigned> quadIndices;
 
 bool Loaded() { return !positions.empty(); }
 
@@ -171,7 +169,7 @@ float ShapesEffect::Load() {
   if (picture) {
     CreateTextures(picture, kAlphaNone);
     BindTile(picture, 0);
-    SetTextureParams(picture, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
   } else {
     // Nothing of the solid is textured, so it is drawn as ever.
     std::fprintf(stderr, "shapes: \"%s\" cannot be loaded; the solid is drawn without it\n", kPictureName);
@@ -184,7 +182,7 @@ float ShapesEffect::Load() {
   quadIndices.clear();
   for (int v = 0; v < kShapeVertices; ++v)
     for (int corner : {v, v + kShapeSide, v + kShapeSide + 1, v + 1})
-      quadIndices.push_back(static_cast<GLuint>(corner % kShapeVertices));
+      quadIndices.push_back(static_cast<unsigned>(corner % kShapeVertices));
   GenerateShapeMesh(window, morph, positions.data());
   BuildShapeNormals(positions.data(), normals.data());
   return 1.0f;
@@ -197,55 +195,55 @@ void ShapesEffect::Render(int t, EffectEvent* base) {
   window = ShapesWindow(t, window);
   float h = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(60, 1.337, 1, 100);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Perspective(60, 1.337, 1, 100);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
   float angle = h * (event->variant ? kTurnsSlow : kTurnsFast);
 
   GenerateShapeMesh(window, morph, positions.data());
   BuildShapeNormals(positions.data(), normals.data());
 
   if (event->variant) {
-    glTranslatef(2, 0, -7);
+    draw::Translate(2, 0, -7);
   } else {
     float rise = t > kRiseStart ? static_cast<float>(t - kRiseStart) * kRisePerMs : 0;
-    glTranslatef(-2, rise, -7);
+    draw::Translate(-2, rise, -7);
   }
   const float lightPosition[4] = {20, 0, 10, 1};
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-  glRotatef(angle, 1, 1, 1);
+  draw::SetLightPosition(lightPosition);
+  draw::Rotate(angle, 1, 1, 1);
 
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
+  draw::Enable(draw::Feature::Lighting);
+  draw::Enable(draw::Feature::Light0);
   const float orange[4] = {0.9f, 0.5f, 0.1f, 0};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, orange);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, orange);
-  glShadeModel(GL_FLAT);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, positions.data());
-  glNormalPointer(GL_FLOAT, 0, normals.data());
-  glColor4f(1, 1, 1, 0.7f);
+  draw::SetMaterial(draw::Face::FrontAndBack, draw::MaterialColor::Specular, orange);
+  draw::SetShininess(draw::Face::FrontAndBack, 20);
+  draw::SetMaterial(draw::Face::FrontAndBack, draw::MaterialColor::Diffuse, orange);
+  draw::ShadeModel(draw::Shading::Flat);
+  draw::EnableArray(draw::ClientArray::Vertex);
+  draw::EnableArray(draw::ClientArray::Normal);
+  draw::VertexArray(3, positions.data());
+  draw::NormalArray(normals.data());
+  draw::Color(1, 1, 1, 0.7f);
 
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  draw::Disable(draw::Feature::Blend);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthMask(true);
+  draw::Clear(draw::ClearBuffers::Depth);
   // Texturing stays off: the binding is only what later effects inherit.
   if (picture) BindTile(picture, 0);
-  glDisable(GL_CULL_FACE);
+  draw::Disable(draw::Feature::CullFace);
 
-  glDrawElements(GL_QUADS, kIndexCount, GL_UNSIGNED_INT, quadIndices.data());
+  draw::DrawElements(draw::Primitive::Quads, kIndexCount, quadIndices.data());
 
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glDisable(GL_LIGHTING);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::Blend);
+  draw::Disable(draw::Feature::Lighting);
+  draw::DisableArray(draw::ClientArray::Vertex);
+  draw::DisableArray(draw::ClientArray::Normal);
 }
 
 void ShapesEffect::Free() {

@@ -1,17 +1,15 @@
 #include "effects/sphere.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "music/Music.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -138,7 +136,7 @@ float SphereEffect::Load() {
     picture = LoadImage(kSpherePicture, 1);
     if (picture) {
       CreateTextures(picture, kAlphaFromPixels);
-      SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
     } else {
       std::fprintf(stderr, "sphere: picture \"%s\" cannot be loaded; the flakes are drawn without it\n",
                    kSpherePicture);
@@ -150,53 +148,53 @@ float SphereEffect::Load() {
 void SphereEffect::Render(int t, EffectEvent* event) {
   float h = static_cast<float>(t - event->start) / static_cast<float>(event->duration);
   Set2DProjection();
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
 
   float hue = std::fmod(kHueTurns * h, 1.0f) * 360;
   Rgb3 colour = HueToColor(hue, 1, 0.5f);
-  glColor4f(colour.r, colour.g, colour.b, 1);
+  draw::Color(colour.r, colour.g, colour.b, 1);
   DrawPicture(0);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(75 + 15 * std::fabs(std::sin(30 * h)), 1.337, 0.1, 60);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glTranslatef(0, 0, -kEyeDistance);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Perspective(75 + 15 * std::fabs(std::sin(30 * h)), 1.337, 0.1, 60);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
+  draw::Translate(0, 0, -kEyeDistance);
+  draw::Disable(draw::Feature::CullFace);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   bool music = HasMusicChannel();
   if (music) MusicSpectrum(kSphereSpectrumSize, spectrum);
 
   if (!flakes.empty()) {
     int count = TurnFlakes(flakes.data(), kFlakeCount, h, spectrum, vertices.data(), colors.data());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-    glColorPointer(4, GL_FLOAT, 0, colors.data());
-    glDrawArrays(GL_TRIANGLES, 0, count);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    draw::EnableArray(draw::ClientArray::Vertex);
+    draw::EnableArray(draw::ClientArray::Color);
+    draw::VertexArray(3, vertices.data());
+    draw::ColorArray(4, colors.data());
+    draw::DrawArrays(draw::Primitive::Triangles, 0, count);
+    draw::DisableArray(draw::ClientArray::Color);
+    draw::DisableArray(draw::ClientArray::Vertex);
   }
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
 
   if (!music) return;
   float level = static_cast<float>(MusicLevel(false)) / 128 * std::sin(3.14159f * h);
   Set2DProjection();
-  glEnable(GL_TEXTURE_2D);
+  draw::Enable(draw::Feature::Texture2D);
   Srand(static_cast<unsigned>(t));
   int dx1 = Rand() % 1280 - 640;
-  glColor4f(colour.r, colour.g, colour.b, level);
+  draw::Color(colour.r, colour.g, colour.b, level);
   DrawPicture(static_cast<float>(dx1));
   Rgb3 second = HueToColor(std::fmod(hue + kOverlayHueShift, 360.0f), 1, 0.5f);
   int dx2 = Rand() % 1280 - 640;
-  glColor4f(second.r, second.g, second.b, level);
+  draw::Color(second.r, second.g, second.b, level);
   DrawPicture(static_cast<float>(dx2));
 }
 

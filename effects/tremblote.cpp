@@ -1,15 +1,14 @@
 #include "effects/tremblote.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
 #include "core/Script.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "music/Music.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 
 namespace {
 
@@ -80,7 +79,7 @@ float TrembloteEffect::Load() {
     // (display/RenderScale.h) keeps the tiles' seams from blending with the
     // far edge.
     if (event->picture)
-      SetTextureParams(event->picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+      SetTextureParams(event->picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
     else
       std::fprintf(stderr, "tremblote: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                    event->pictureName ? event->pictureName : "", event->maskName ? event->maskName : "",
@@ -92,20 +91,20 @@ float TrembloteEffect::Load() {
 void TrembloteEffect::Render(int t, EffectEvent* base) {
   auto* event = static_cast<TrembloteEvent*>(base);
   Set2DProjection();
-  glEnable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::Enable(draw::Feature::Blend);
+  draw::Enable(draw::Feature::Texture2D);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   TrembloteOffset offsets[kTrembloteCopies];
   TrembloteOffsets(t, TrembloteAmplitude(), offsets);
   // Without a picture the state is handed on all the same.
   for (int copy = 0; copy < kTrembloteCopies; ++copy) {
     const CopyColour& c = kCopyColours[copy];
-    glColor4f(c.r, c.g, c.b, c.a);
+    draw::Color(c.r, c.g, c.b, c.a);
     if (event->picture)
       DrawImageTiles(event->picture, static_cast<float>(offsets[copy].dx), static_cast<float>(offsets[copy].dy));
   }
-  glDisable(GL_BLEND);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void TrembloteEffect::Free() {

@@ -1,13 +1,11 @@
 #include "effects/tunel.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <climits>
 #include <cmath>
 #include <vector>
 
 #include "display/RenderScale.h"
+#include "display/draw/Draw.h"
 #include "effects/beats.h"
 #include "music/Music.h"
 #include "platform/Random.h"
@@ -46,7 +44,7 @@ float beatPhase = 0;  // grows on every beat, never reset
 float fanAngle = 0;   // computed by one frame, used by the next
 
 // The four corners of every drawn quad as array elements, band by band.
-std::vector<GLuint> quadCorners;
+std::vector<unsigned> quadCorners;
 
 bool Loaded() { return !familyA.positions.empty(); }
 
@@ -58,7 +56,7 @@ int ClampToInt(float value) {
 
 void SetDiffuse(float alpha) {
   const float diffuse[4] = {kOrange[0], kOrange[1], kOrange[2], alpha};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  draw::SetMaterial(draw::Face::FrontAndBack, draw::MaterialColor::Diffuse, diffuse);
 }
 
 // The quads that the generator picks are drawn solid on their front faces
@@ -66,54 +64,54 @@ void SetDiffuse(float alpha) {
 // quads of one kind go to OpenGL in one call, in their order, so the frame
 // is the same as drawing them one by one with the state set before each.
 void DrawTube(const TubeArrays& tube, int divisor) {
-  glPushMatrix();
-  glVertexPointer(3, GL_FLOAT, 0, tube.positions.data());
-  glNormalPointer(GL_FLOAT, 0, tube.normals.data());
+  draw::PushMatrix();
+  draw::VertexArray(3, tube.positions.data());
+  draw::NormalArray(tube.normals.data());
   if (fadeAlpha < 1) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw::Enable(draw::Feature::Blend);
+    draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
   }
   bool solid[kDrawnQuads];
   for (bool& quad : solid) quad = Rand() % divisor == 0;
   for (int first = 0; first < kDrawnQuads;) {
     int end = first + 1;
     while (end < kDrawnQuads && solid[end] == solid[first]) ++end;
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Outline);
     if (solid[first]) {
-      glPolygonMode(GL_FRONT, GL_FILL);  // back faces stay lines
+      draw::PolygonMode(draw::Face::Front, draw::PolygonFill::Fill);  // back faces stay lines
       SetDiffuse(1);
     } else {
       SetDiffuse(fadeAlpha);
     }
-    glDrawElements(GL_QUADS, 4 * (end - first), GL_UNSIGNED_INT, &quadCorners[4 * first]);
+    draw::DrawElements(draw::Primitive::Quads, 4 * (end - first), &quadCorners[4 * first]);
     first = end;
   }
-  glPopMatrix();
+  draw::PopMatrix();
 }
 
 void DrawFan(int t, float zoom, float h) {
-  glLoadIdentity();
-  glTranslatef(0, 0, -20);
-  glScalef(zoom, zoom, zoom);
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glColor4f(kOrange[0], kOrange[1], kOrange[2], TunelFanAlpha(t));
+  draw::LoadIdentity();
+  draw::Translate(0, 0, -20);
+  draw::Scale(zoom, zoom, zoom);
+  draw::DepthMask(false);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::One);
+  draw::Color(kOrange[0], kOrange[1], kOrange[2], TunelFanAlpha(t));
   float r = fanAngle;
   fanAngle = 100 * std::sin(50 * h);
   for (int k = 0; k < kFanLines; ++k) {
-    glPushMatrix();
-    glTranslatef(static_cast<float>(k - kFanLines / 2), 0, 0);
+    draw::PushMatrix();
+    draw::Translate(static_cast<float>(k - kFanLines / 2), 0, 0);
     r += kFanTurn;
-    glRotatef(r, 0, 0, 1);
-    glBegin(GL_LINES);
-    glVertex3f(0, -15, -30);
-    glVertex3f(0, 15, -30);
-    glEnd();
-    glPopMatrix();
+    draw::Rotate(r, 0, 0, 1);
+    draw::Begin(draw::Primitive::Lines);
+    draw::Vertex(0, -15, -30);
+    draw::Vertex(0, 15, -30);
+    draw::End();
+    draw::PopMatrix();
   }
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
+  draw::Disable(draw::Feature::Blend);
+  draw::DepthMask(true);
 }
 
 }  // namespace
@@ -210,7 +208,7 @@ float TunelEffect::Load() {
     for (int j = 0; j < kTubeSegments; ++j)
       for (int corner : {i * kTubeSide + j, (i + 1) * kTubeSide + j, (i + 1) * kTubeSide + j + 1,
                          i * kTubeSide + j + 1})
-        quadCorners.push_back(static_cast<GLuint>(corner));
+        quadCorners.push_back(static_cast<unsigned>(corner));
   return 1.0f;
 }
 
@@ -222,45 +220,45 @@ void TunelEffect::Render(int t, EffectEvent* event) {
   fadeAlpha = TunelFadeAlpha(t);
   float multiplier = TunelFadeMultiplier(t);
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(60, 1.337, 1, 200);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadIdentity();
+  draw::Perspective(60, 1.337, 1, 200);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadIdentity();
   const float lightPosition[4] = {20, 0, 20, 1};
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+  draw::SetLightPosition(lightPosition);
 
   float zoom = 16 - 300 * h;
   if (zoom < 1) zoom = 1;
   float flow = std::fmod(200 * h, 20.0f);
-  glTranslatef(0, 0, -10);
-  glScalef(zoom, zoom, zoom);
+  draw::Translate(0, 0, -10);
+  draw::Scale(zoom, zoom, zoom);
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glShadeModel(GL_FLAT);
-  glColor4f(0, 0, 0, 1);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthMask(true);
+  draw::Clear(draw::ClearBuffers::Depth);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::Blend);
+  draw::Disable(draw::Feature::CullFace);
+  draw::ShadeModel(draw::Shading::Flat);
+  draw::Color(0, 0, 0, 1);
 
   const float specular[4] = {kOrange[0], kOrange[1], kOrange[2], 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::SetMaterial(draw::Face::FrontAndBack, draw::MaterialColor::Specular, specular);
+  draw::SetShininess(draw::Face::FrontAndBack, 20);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
 
   float phase = 100 * h + beatPhase;
   if (BeatFlag) beatPhase += kBeatPhaseStep;
 
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
+  draw::Enable(draw::Feature::Lighting);
+  draw::Enable(draw::Feature::Light0);
   // The same solid quads whenever the same 100 ms are drawn.
   Srand(static_cast<unsigned>(t / 100));
   int divisor = TunelFillDivisor(h, multiplier, TunelMusicIsLoud());
 
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
+  draw::EnableArray(draw::ClientArray::Vertex);
+  draw::EnableArray(draw::ClientArray::Normal);
   // The families alternate every 10 units sideways; as the flow wraps every
   // 20 units the scroll has no seam.
   for (float d = -25 - flow; d < 45 - flow; d += 20) {
@@ -271,10 +269,10 @@ void TunelEffect::Render(int t, EffectEvent* event) {
     GenerateTube(familyA.positions.data(), familyA.normals.data(), phase, std::sin(50 * h), d);
     DrawTube(familyA, divisor);
   }
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisable(GL_LIGHTING);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::DisableArray(draw::ClientArray::Vertex);
+  draw::DisableArray(draw::ClientArray::Normal);
+  draw::Disable(draw::Feature::Lighting);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
 
   DrawFan(t, zoom, h);
 }

@@ -1,13 +1,12 @@
 #include "engine/MoteurEffect.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/Script.h"
 #include "display/RenderScale.h"
+#include "display/draw/Draw.h"
 #include "engine/Scene.h"
 #include "engine/SceneStream.h"
 #include "resources/DataFiles.h"
@@ -70,26 +69,26 @@ void MoteurEffect::Render(int t, EffectEvent* base) {
   if (!scene) return;
   float p = MoteurPhase(t, event->start, event->duration);
 
-  glClearColor(0.4f, 0.4f, 0.4f, 0.0f);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::ClearColor(0.4f, 0.4f, 0.4f, 0.0f);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Disable(draw::Feature::Blend);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthMask(true);
+  draw::Clear(draw::ClearBuffers::Depth);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
   SetPictureLineWidth(1);
-  glColor3f(0, 0, 0);
-  glEnable(GL_CULL_FACE);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw::Color(0, 0, 0);
+  draw::Enable(draw::Feature::CullFace);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
 
   scene->UpdateScene(p);
 
-  glDisable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  draw::Disable(draw::Feature::CullFace);
+  draw::CullFace(draw::Face::Back);
   scene->DrawScene(nullptr);
-  glDisable(GL_BLEND);
+  draw::Disable(draw::Feature::Blend);
 }
 
 void MoteurEffect::Free() {

@@ -1,11 +1,11 @@
 // The sketch style: per camera strip, flat two-level fills, doubled wobbly
 // strokes along the marked edges in a yellow and an orange copy pushed apart,
 // and a dark shade, with the music shaping wobble, push and pulse.
-#include <GL/gl.h>
 
 #include <cmath>
 
 #include "display/RenderScale.h"
+#include "display/draw/Draw.h"
 #include "engine/Scene.h"
 #include "music/Music.h"
 #include "platform/Random.h"
@@ -40,7 +40,7 @@ void StrokeVertices(const Vector3& p, const Vector3& q) {
     float ox = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
     float oy = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
     float oz = jitter * (0.5f - (Rand() & 4095) * kJitterStep);
-    glVertex3f(p.x + t * (q.x - p.x) + ox, p.y + t * (q.y - p.y) + oy, p.z + t * (q.z - p.z) + oz);
+    draw::Vertex(p.x + t * (q.x - p.x) + ox, p.y + t * (q.y - p.y) + oy, p.z + t * (q.z - p.z) + oz);
   }
 }
 
@@ -49,15 +49,15 @@ void FillPass(std::vector<SceneMesh>& meshes, const Colour* colour) {
   for (SceneMesh& mesh : meshes) {
     const std::vector<Vector3>& v = mesh.current;
     for (const SceneFace& face : mesh.faces) {
-      glBegin(GL_POLYGON);
+      draw::Begin(draw::Primitive::Polygon);
       if (colour)
-        glColor4f(colour->r, colour->g, colour->b, face.intensity > 0.5f ? 1.0f : 0.0f);
+        draw::Color(colour->r, colour->g, colour->b, face.intensity > 0.5f ? 1.0f : 0.0f);
       else
-        glColor4f(0, 0, 0, 0.8f - face.intensity);
+        draw::Color(0, 0, 0, 0.8f - face.intensity);
       StrokeVertices(v[face.a], v[face.b]);
       StrokeVertices(v[face.b], v[face.c]);
       StrokeVertices(v[face.c], v[face.a]);
-      glEnd();
+      draw::End();
     }
   }
 }
@@ -70,12 +70,12 @@ void StrokePass(std::vector<SceneMesh>& meshes, const Colour& colour) {
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
       const SceneFace& face = mesh.faces[f];
       const int* edges = &mesh.edgeFlags[3 * f];
-      glBegin(GL_TRIANGLES);
-      glColor4f(colour.r, colour.g, colour.b, 1.0f);
+      draw::Begin(draw::Primitive::Triangles);
+      draw::Color(colour.r, colour.g, colour.b, 1.0f);
       if (edges[0]) StrokeVertices(v[face.a], v[face.b]);
       if (edges[1]) StrokeVertices(v[face.b], v[face.c]);
       if (edges[2]) StrokeVertices(v[face.c], v[face.a]);
-      glEnd();
+      draw::End();
     }
   }
 }
@@ -116,8 +116,8 @@ void SceneCamera::ApplyProjection() {
   m[10] = -(farPlane + nearPlane) / (farPlane - nearPlane);
   m[11] = -1;
   m[14] = -2 * farPlane * nearPlane / (farPlane - nearPlane);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m);
+  draw::MatrixMode(draw::MatrixStack::Projection);
+  draw::LoadMatrix(m);
 }
 
 void SceneCamera::ApplyView() {
@@ -140,8 +140,8 @@ void SceneCamera::ApplyView() {
   m[1] = v.x, m[5] = v.y, m[9] = v.z, m[13] = -Dot(v, e);
   m[2] = -f.x, m[6] = -f.y, m[10] = -f.z, m[14] = Dot(f, e);
   m[3] = 0, m[7] = 0, m[11] = 0, m[15] = 1;
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(m);
+  draw::MatrixMode(draw::MatrixStack::ModelView);
+  draw::LoadMatrix(m);
 }
 
 void Scene::DrawScene(SceneCamera* camera) {
@@ -167,39 +167,39 @@ void Scene::DrawSketch() {
   if (HasMusicChannel()) {
     MusicSpectrum(256, spectrum);
     float scale = MusicScale(spectrum[100]);
-    glScalef(scale, scale, scale);
+    draw::Scale(scale, scale, scale);
     jitter = MusicJitter(MusicLevel(false));
     shift = MusicShift(spectrum[200]);
   }
   SetPictureLineWidth(2);
   unsigned seed = static_cast<unsigned>(Rand());
   Srand(seed);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::DepthMask(false);
 
-  glPushMatrix();
-  glTranslatef(shift * 10, 0, 0);
+  draw::PushMatrix();
+  draw::Translate(shift * 10, 0, 0);
   FillPass(meshes, &kYellow);
   Srand(seed);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Outline);
   StrokePass(meshes, kYellow);
-  glPopMatrix();
+  draw::PopMatrix();
 
-  glPushMatrix();
-  glTranslatef(-shift * 10, 0, 0);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::PushMatrix();
+  draw::Translate(-shift * 10, 0, 0);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
   FillPass(meshes, &kOrange);
   Srand(seed);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Outline);
   StrokePass(meshes, kOrange);
-  glPopMatrix();
+  draw::PopMatrix();
 
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
   FillPass(meshes, nullptr);
 
-  glCullFace(GL_FRONT);
+  draw::CullFace(draw::Face::Front);
   Srand(seed);
-  glDisable(GL_CULL_FACE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisable(GL_TEXTURE_2D);
+  draw::Disable(draw::Feature::CullFace);
+  draw::PolygonMode(draw::Face::FrontAndBack, draw::PolygonFill::Fill);
+  draw::Disable(draw::Feature::Texture2D);
 }

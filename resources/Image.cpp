@@ -10,7 +10,7 @@
 #include "platform/JpegCodec.h"
 #include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "platform/Text.h"
 
 namespace {
@@ -100,7 +100,7 @@ Image::~Image() {
     record = nullptr;
   }
   name = nullptr;
-  ReleaseTiles(this);
+  if (tiles && releaseTiles) releaseTiles(this);
   for (Image** link = &cacheHead; *link; link = &(*link)->next) {
     if (*link == this) {
       *link = next;

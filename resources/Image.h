@@ -34,7 +34,10 @@ class Image {
 
   int tileCount = 0;
   TextureTile* tiles = nullptr;
-  bool tilesKept = false;  // the tiles' textures belong to the kept tiles (resources/Texture.h)
+  bool tilesKept = false;  // the tiles' textures belong to the kept tiles (display/Texture.h)
+  // Set by whoever gave the image its tiles (display/Texture.h), which
+  // lives above this folder: how the destructor lets them go.
+  void (*releaseTiles)(Image* image) = nullptr;
   int refCount = 0;
   Image* next = nullptr;
   const char* name = nullptr;  // not copied: must outlive the image; null when unnamed

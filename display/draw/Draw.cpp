@@ -46,4 +46,9 @@ void Close() {
 
 void Flush() { BeforeGpuChange(); }
 
+void Finish() {
+  Flush();
+  glFinish();
+}
+
 }  // namespace draw

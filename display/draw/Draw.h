@@ -47,5 +47,7 @@ bool OnEsContext();
 // program, vertex array and buffer bindings at 0 after each draw, so
 // fixed-pipeline code may run between layer calls.
 void Flush();
+// Flush, then wait until the GPU has drawn it all (glFinish): for timing.
+void Finish();
 
 }  // namespace draw

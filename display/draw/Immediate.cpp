@@ -15,12 +15,13 @@ Primitive current = Primitive::Points;
 std::vector<InputVertex> gathered;
 std::vector<ProcessedVertex> processed;
 
-void ProcessAndAssemble(Primitive primitive, const InputVertex* vertices, int count) {
+void ProcessAndAssemble(Primitive primitive, const InputVertex* vertices, int count,
+                        QuadDiagonal quadDiagonal = QuadDiagonal::FirstToThird) {
   if (count <= 0) return;
   const LayerState& state = DerivedState();
   processed.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) ProcessVertex(state, vertices[i], processed[static_cast<size_t>(i)]);
-  AssemblePrimitive(state, primitive, processed.data(), count);
+  AssemblePrimitive(state, primitive, processed.data(), count, quadDiagonal);
 }
 
 ClientArrayState& Array(ClientArray array) { return State().arrays[static_cast<int>(array)]; }
@@ -143,7 +144,7 @@ void DrawElements(Primitive primitive, int count, const unsigned* indices) {
   if (!CanDrawArrays() || !indices || count <= 0) return;
   gathered.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) FetchElement(static_cast<int>(indices[i]), gathered[static_cast<size_t>(i)]);
-  ProcessAndAssemble(primitive, gathered.data(), count);
+  ProcessAndAssemble(primitive, gathered.data(), count, QuadDiagonal::SecondToFourth);
 }
 
 }  // namespace draw

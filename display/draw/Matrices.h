@@ -28,5 +28,7 @@ void LookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centre
 
 // The top of a stack (glGetFloatv(GL_MODELVIEW_MATRIX) and the others).
 void GetMatrix(MatrixStack stack, float m[16]);
+// The stack that matrix calls change (glGetIntegerv(GL_MATRIX_MODE)).
+MatrixStack GetMatrixMode();
 
 }  // namespace draw

@@ -32,6 +32,13 @@ void FrontFace(Winding winding);
 enum class PolygonFill { Fill, Outline };
 void PolygonMode(Face face, PolygonFill fill);
 
+// The state kept on the layer's side, as glGetIntegerv and glGetFloatv
+// report it: the culled face, a side's polygon mode (Front or Back), the
+// line width in real pixels.
+Face GetCullFace();
+PolygonFill GetPolygonMode(Face side);
+float GetLineWidth();
+
 enum class Shading { Flat, Smooth };
 void ShadeModel(Shading shading);
 

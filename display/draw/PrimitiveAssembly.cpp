@@ -102,11 +102,17 @@ struct Assembler {
     Emit(Triangle{a, b, c, provoking, {true, true, false}});
     Emit(Triangle{a, c, d, provoking, {false, true, true}});
   }
+  // The same quad split along b-d.
+  void QuadAcrossSecondToFourth(int a, int b, int c, int d, int provoking) const {
+    Emit(Triangle{a, b, d, provoking, {true, false, true}});
+    Emit(Triangle{b, c, d, provoking, {true, true, false}});
+  }
 };
 
 }  // namespace
 
-void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count) {
+void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count,
+                       QuadDiagonal quadDiagonal) {
   slots.assign(2 * static_cast<size_t>(count), CornerSlot());
   const Assembler assembler{state, vertices};
   switch (primitive) {
@@ -140,7 +146,12 @@ void AssemblePrimitive(const LayerState& state, Primitive primitive, const Proce
       for (int i = 1; i + 1 < count; ++i) assembler.Emit(Triangle{0, i, i + 1, i + 1, {true, true, true}});
       break;
     case Primitive::Quads:
-      for (int i = 0; i + 3 < count; i += 4) assembler.Quad(i, i + 1, i + 2, i + 3, i + 3);
+      for (int i = 0; i + 3 < count; i += 4) {
+        if (quadDiagonal == QuadDiagonal::SecondToFourth)
+          assembler.QuadAcrossSecondToFourth(i, i + 1, i + 2, i + 3, i + 3);
+        else
+          assembler.Quad(i, i + 1, i + 2, i + 3, i + 3);
+      }
       break;
     case Primitive::QuadStrip:
       for (int i = 0; i + 3 < count; i += 2) assembler.Quad(i, i + 1, i + 3, i + 2, i + 3);

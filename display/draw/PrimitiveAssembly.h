@@ -9,6 +9,12 @@
 
 namespace draw {
 
-void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count);
+// Which diagonal Mesa splits a quad a, b, c, d along: a-c for immediate
+// mode and glDrawArrays, b-d for glDrawElements. It shows wherever a
+// quad is not flat or its corners' colours differ.
+enum class QuadDiagonal { FirstToThird, SecondToFourth };
+
+void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count,
+                       QuadDiagonal quadDiagonal = QuadDiagonal::FirstToThird);
 
 }  // namespace draw

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 
 namespace {
@@ -9,18 +10,17 @@ namespace {
 using WindowTest = GLTest;
 
 TEST_F(WindowTest, DefaultStateIsWhatEffectsAssume) {
-  GLint depthFunc = 0, cullFace = 0, src = 0, dst = 0, viewport[4] = {};
+  GLint depthFunc = 0, src = 0, dst = 0, viewport[4] = {};
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  glGetIntegerv(GL_CULL_FACE_MODE, &cullFace);
   glGetIntegerv(GL_BLEND_SRC, &src);
   glGetIntegerv(GL_BLEND_DST, &dst);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::DepthTest));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::Texture2D));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::CullFace));
   EXPECT_EQ(depthFunc, GL_LEQUAL);
-  EXPECT_EQ(cullFace, GL_BACK);
+  EXPECT_EQ(draw::GetCullFace(), draw::Face::Back);
   EXPECT_EQ(src, GL_SRC_ALPHA);
   EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
   EXPECT_EQ(viewport[2], 640);
@@ -34,18 +34,18 @@ TEST_F(WindowTest, DefaultStateIsWhatEffectsAssume) {
 }
 
 TEST_F(WindowTest, ScreenSpaceMapsCornersToCornerPixels) {
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0, 0, 0, 0);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   Set2DProjection();
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::DepthTest);
   // One-pixel squares just inside the top-left and bottom-right corners.
-  glBegin(GL_QUADS);
-  glColor3f(1, 0, 0);
-  glVertex2f(0, 0), glVertex2f(0, 1), glVertex2f(1, 1), glVertex2f(1, 0);
-  glColor3f(0, 1, 0);
-  glVertex2f(639, 479), glVertex2f(639, 480), glVertex2f(640, 480), glVertex2f(640, 479);
-  glEnd();
+  draw::Begin(draw::Primitive::Quads);
+  draw::Color(1, 0, 0);
+  draw::Vertex(0, 0), draw::Vertex(0, 1), draw::Vertex(1, 1), draw::Vertex(1, 0);
+  draw::Color(0, 1, 0);
+  draw::Vertex(639, 479), draw::Vertex(639, 480), draw::Vertex(640, 480), draw::Vertex(640, 479);
+  draw::End();
 
   EXPECT_EQ(ReadPixel(0, 0), (Rgb{255, 0, 0}));
   EXPECT_EQ(ReadPixel(639, 479), (Rgb{0, 255, 0}));
@@ -86,8 +86,8 @@ TEST_F(WindowTest, AltEnterTogglesFullscreenAndKeepsTheContext) {
   EXPECT_FALSE(window->quit);
 
   // Still drawing into a 640 × 480 frame through the same context.
-  glClearColor(0, 0, 1, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+  draw::ClearColor(0, 0, 1, 0);
+  draw::Clear(draw::ClearBuffers::Color);
   EXPECT_EQ(ReadPixel(639, 479), (Rgb{0, 0, 255}));
 }
 

@@ -15,6 +15,7 @@
 #include "app/EditLoop.h"
 #include "app/EditSession.h"
 #include "core/Timeline.h"
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 #include "platform/PlatformWindow.h"
 #include "support/GLTestWindow.h"
@@ -155,8 +156,8 @@ TEST(EditLoopTest, PausedItShowsItsFrameWithoutDrawingItAgain) {
     ASSERT_TRUE(loop.Session().Paused());
     int paused = loop.Session().Time();
     loop.Pass();
-    glClearColor(0, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    draw::ClearColor(0, 1, 0, 1);
+    draw::Clear(draw::ClearBuffers::Color);
     loop.Pass();
     loop.Pass();
     EXPECT_EQ(ReadPixel(320, 240), (Rgb{0, 255, 0})) << "drawn again while paused";

@@ -7,6 +7,7 @@
 
 #include "../resources/TestPictures.h"
 #include "core/LoadingScreen.h"
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -90,8 +91,8 @@ TEST_F(GLTest, WithoutPicturesTheFrameIsBlackAndEachMissingFileNamedOnce) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
   EXPECT_NE(said.find("\"loading.jpg\""), std::string::npos) << said;
   EXPECT_NE(said.find("\"loading_titre.jpg\""), std::string::npos) << said;
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  draw::ClearColor(1, 1, 1, 1);
+  draw::Clear(draw::ClearBuffers::Color);
   DrawLoadingFrame(0.5f, 0, 1);
   EXPECT_EQ(ReadPixel(320, 240), (Rgb{0, 0, 0}));
   EXPECT_EQ(ReadPixel(600, 470), (Rgb{0, 0, 0}));

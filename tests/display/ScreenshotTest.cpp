@@ -12,6 +12,7 @@
 #include "display/PictureFit.h"
 #include "display/RenderScale.h"
 #include "display/Screenshot.h"
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -24,14 +25,14 @@ std::string ShotName(const GLWindow& window, const char* number) {
 
 // Top half red, bottom half blue.
 void DrawHalves() {
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 240, 640, 240);
-  glClearColor(1, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glScissor(0, 0, 640, 240);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  draw::Enable(draw::Feature::ScissorTest);
+  draw::Scissor(0, 240, 640, 240);
+  draw::ClearColor(1, 0, 0, 1);
+  draw::Clear(draw::ClearBuffers::Color);
+  draw::Scissor(0, 0, 640, 240);
+  draw::ClearColor(0, 0, 1, 1);
+  draw::Clear(draw::ClearBuffers::Color);
+  draw::Disable(draw::Feature::ScissorTest);
 }
 
 struct NumberingCase {
@@ -148,26 +149,26 @@ std::unique_ptr<GLWindow> OpenScaledWindow(ScreenshotSize shots) {
 // and scissor box, a red 10 x 10 square at (10, 10), and a green line one
 // picture pixel wide along row 100.
 void DrawInPictureUnits() {
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
+  draw::ClearColor(0, 0, 0, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::Enable(draw::Feature::ScissorTest);
   SetPictureViewport(320, 0, 320, 480);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  draw::ClearColor(0, 0, 1, 1);
+  draw::Clear(draw::ClearBuffers::Color);
+  draw::Disable(draw::Feature::ScissorTest);
   SetPictureViewport(0, 0, 640, 480);
   Set2DProjection();
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glColor3f(1, 0, 0);
-  glBegin(GL_QUADS);
-  glVertex2f(10, 10), glVertex2f(10, 20), glVertex2f(20, 20), glVertex2f(20, 10);
-  glEnd();
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::Color(1, 0, 0);
+  draw::Begin(draw::Primitive::Quads);
+  draw::Vertex(10, 10), draw::Vertex(10, 20), draw::Vertex(20, 20), draw::Vertex(20, 10);
+  draw::End();
   SetPictureLineWidth(1);
-  glColor3f(0, 1, 0);
-  glBegin(GL_LINES);
-  glVertex2f(0, 100.5f), glVertex2f(300, 100.5f);
-  glEnd();
+  draw::Color(0, 1, 0);
+  draw::Begin(draw::Primitive::Lines);
+  draw::Vertex(0, 100.5f), draw::Vertex(300, 100.5f);
+  draw::End();
 }
 
 // At scale 2 the frame is drawn 1280 x 960; reduced by the box filter it is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Effect.h"
+#include "display/draw/Draw.h"
 #include "effects/beats.h"
 #include "effects/color.h"
 #include "support/GLTestWindow.h"
@@ -93,7 +94,7 @@ TEST_F(ColorTest, FadesFromTheColourOfTheEventBefore) {
 TEST_F(ColorTest, ClearsTheDepthBufferToo) {
   AddEventWith(color, 0, 1000, "0 1 0 1", texts);
   glClearDepth(0.25);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  draw::Clear(draw::ClearBuffers::Depth);
   glClearDepth(1.0);
   RenderFrame(500, 0);
   float depth = 0;

@@ -16,6 +16,7 @@
 #include "OutlineShapes.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "effects/death.h"
 #include "effects/sphere.h"
@@ -93,8 +94,8 @@ Stage& TheStage() {
 }
 
 void ClearGrey() {
-  glClearColor(0.6f, 0.55f, 0.5f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0.6f, 0.55f, 0.5f, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
 }
 
 // Draws one frame at a fixed time and writes it, when asked to.
@@ -122,7 +123,7 @@ void BM_DeathFrame(benchmark::State& state) {
   for (auto _ : state) {
     ClearGrey();
     stage.death.Render(t, stage.death.events);
-    glFinish();
+    draw::Finish();
     t = t < 26000 ? t + 16 : 22000;
   }
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -140,7 +141,7 @@ void BM_SphereFrame(benchmark::State& state) {
   for (auto _ : state) {
     ClearGrey();
     stage.sphere.Render(t, stage.sphere.events);
-    glFinish();
+    draw::Finish();
     t = t < 30000 ? t + 16 : 5000;
   }
   SaveFrame("sphere.jpg", [&] { stage.sphere.Render(5000, stage.sphere.events); });

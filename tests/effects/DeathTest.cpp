@@ -9,6 +9,7 @@
 
 #include "../resources/TestPictures.h"
 #include "OutlineShapes.h"
+#include "display/draw/Draw.h"
 #include "effects/beats.h"
 #include "effects/death.h"
 #include "platform/Random.h"
@@ -172,8 +173,8 @@ class DeathDrawTest : public GLTest {
   void DrawAt(int t, int start, int duration) {
     death.AddEvent(start, duration, 0, nullptr);
     death.Load();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(1, 1, 1, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
     death.Render(t, death.events);
   }
 
@@ -237,7 +238,7 @@ TEST_F(DeathDrawTest, CreditsAreDarkSilhouettesTheSelectedOneFully) {
   EXPECT_EQ(ReadPixel(600, 400), (Rgb{255, 255, 255}));
 
   // Outside the window the credits are gone.
-  glClear(GL_COLOR_BUFFER_BIT);
+  draw::Clear(draw::ClearBuffers::Color);
   death.Render(26366, death.events);
   EXPECT_EQ(ReadPixel(250, 50), (Rgb{255, 255, 255}));
 }

@@ -6,6 +6,7 @@
 
 #include "../resources/TestPictures.h"
 #include "ReferenceRandom.h"
+#include "display/draw/Draw.h"
 #include "effects/dots.h"
 #include "platform/Random.h"
 #include "support/GLTestWindow.h"
@@ -99,8 +100,8 @@ class DotsRenderTest : public GLTest {
     return dots.events;
   }
   void RenderOn(int grey, int t, EffectEvent* event) {
-    glClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
     dots.Render(t, event);
   }
   TempDir dir;
@@ -135,11 +136,11 @@ TEST_F(DotsRenderTest, WashThenDarkFlakes) {
   EXPECT_TRUE(Near(ReadPixel(sx + 20, sy + 20), washed)) << ReadPixel(sx + 20, sy + 20);
   // The perspective stays set for whatever comes next.
   float projection[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  draw::GetMatrix(draw::MatrixStack::Projection, projection);
   EXPECT_NEAR(projection[5], 1 / std::tan(30 * 3.14159265358979 / 180), 1e-4);
   EXPECT_NEAR(projection[0], projection[5] / 1.337, 1e-4);
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::DepthTest));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::Blend));
 }
 
 TEST_F(DotsRenderTest, LoadRunsOnceForAllEvents) {

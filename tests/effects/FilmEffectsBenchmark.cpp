@@ -13,6 +13,7 @@
 #include "../resources/TestPictures.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "effects/SlipkornOfADown.h"
 #include "effects/layer.h"
@@ -93,7 +94,7 @@ void DrawFrames(benchmark::State& state, const char* params, int firstTime, int 
   int t = firstTime;
   for (auto _ : state) {
     effect.Render(t, effect.events);
-    glFinish();
+    draw::Finish();
     t += step;
   }
   effect.Free();

@@ -3,13 +3,14 @@
 #include <GL/gl.h>
 
 #include <vector>
+#include "display/draw/Draw.h"
 
 // The mean of the red, green and blue values over the screen rectangle
 // [x0, x1) × [y0, y1), y counted from the top.
 inline double MeanBrightness(int x0, int y0, int x1, int y1) {
   int w = x1 - x0, h = y1 - y0;
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
-  glFinish();
+  draw::Finish();
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x0, 480 - y1, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
@@ -19,6 +20,6 @@ inline double MeanBrightness(int x0, int y0, int x1, int y1) {
 }
 
 inline void ClearScreen(float r, float g, float b) {
-  glClearColor(r, g, b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(r, g, b, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
 }

@@ -9,6 +9,7 @@
 #include "../resources/TestPictures.h"
 #include "FilmPixels.h"
 #include "GeneratorFormula.h"
+#include "display/draw/Draw.h"
 #include "effects/layer.h"
 #include "platform/Random.h"
 #include "support/GLTestWindow.h"
@@ -281,9 +282,9 @@ TEST_F(LayerDrawTest, HandsOnItsGLState) {
   LayerEvent* event = Add("1 10 1");
   LoadAll();
   layer.Render(kStart, event);
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::DepthTest));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::Texture2D));
   GLboolean depthWrites = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   EXPECT_TRUE(depthWrites);

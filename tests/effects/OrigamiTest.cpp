@@ -6,8 +6,9 @@
 
 #include "../resources/TestPictures.h"
 #include "ReferenceRandom.h"
+#include "display/draw/Draw.h"
 #include "effects/origami.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -127,8 +128,8 @@ class OrigamiRenderTest : public GLTest {
     return static_cast<OrigamiEvent*>(origami.events);
   }
   void RenderOnBlack(int t, OrigamiEvent* event) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(0, 0, 0, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
     origami.Render(t, event);
   }
   TempDir dir;
@@ -157,8 +158,8 @@ TEST_F(OrigamiRenderTest, FirstStepLaysTheBandsOnTheMidlineTilted) {
   EXPECT_NEAR(y, 432, 2);
   // Above every band's reach the screen stays black.
   EXPECT_EQ(ReadPixel(320, 20), (Rgb{0, 0, 0}));
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Texture2D));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
 }
 
 TEST_F(OrigamiRenderTest, StepCountBelowTwoShowsThePictureInPlace) {

@@ -11,6 +11,7 @@
 
 #include "../resources/TestPictures.h"
 #include "../music/SoundFiles.h"
+#include "display/draw/Draw.h"
 #include "effects/pic.h"
 #include "music/AudioLibrary.h"
 #include "music/Music.h"
@@ -77,8 +78,8 @@ TEST_P(PicMusicFadeTest, DarknessFollowsTheMusicLevel) {
   pic.AddEvent(kPicStart, kPicDuration, 0, picLine.data());
   while (pic.Load() < 1.0f) {
   }
-  glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   pic.Render(kDrawTime, pic.events);
 
   auto shade = [&](int v) { return static_cast<int>(std::lround(v * c.keep)); };

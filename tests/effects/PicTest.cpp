@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../resources/TestPictures.h"
+#include "display/draw/Draw.h"
 #include "effects/pic.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -47,8 +48,8 @@ class PicTest : public GLTest {
   }
 
   void ClearTo(const Rgb& c) {
-    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
   }
 
   // Loads, clears to the background and draws the event at start + offset.

@@ -6,8 +6,9 @@
 
 #include "../resources/TestPictures.h"
 #include "core/Script.h"
+#include "display/draw/Draw.h"
 #include "effects/piczoom.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "support/GLTestWindow.h"
 
 namespace {
@@ -43,7 +44,7 @@ class PiczoomTest : public GLTest {
     picture = MakeImage(640, 480, 3, Encode);
     picture->name = "zoom.jpg";
     CreateTextures(picture, kAlphaNone);
-    SetTextureParams(picture, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
   }
 
   PiczoomEvent* AddAndLoad(const char* params) {
@@ -74,9 +75,9 @@ TEST_P(PiczoomScaleTest, CentrePointAndScale) {
   MakeTexturedPicture();
   PiczoomEvent* event = AddAndLoad(c.params);
   ASSERT_EQ(event->picture, picture);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glBlendFunc(GL_ONE, GL_ZERO);
+  draw::ClearColor(0, 0, 0, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::BlendFunction(draw::BlendFactor::One, draw::BlendFactor::Zero);
   zoom.Render(event->start + c.offset, event);
   // A screen pixel at (320 + d, 240 + d) shows the picture pixel
   // (cx, cy) + (d + 0.5) / scale.
@@ -104,11 +105,11 @@ TEST_F(PiczoomTest, WithoutTilesNothingIsDrawnAndThatIsSaidOnce) {
   picture = MakeImage(640, 480, 3, Encode);
   picture->name = "zoom.jpg";
   PiczoomEvent* event = AddAndLoad("zoom.jpg 100 60 1");
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
+  draw::ClearColor(0, 0, 1, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthMask(true);
+  draw::Disable(draw::Feature::Blend);
   testing::internal::CaptureStderr();
   zoom.Render(1000, event);
   zoom.Render(1500, event);
@@ -120,8 +121,8 @@ TEST_F(PiczoomTest, WithoutTilesNothingIsDrawnAndThatIsSaidOnce) {
   GLboolean depthWrites = GL_TRUE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   EXPECT_EQ(depthWrites, GL_FALSE);
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::DepthTest));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::Blend));
 }
 
 TEST_F(PiczoomTest, WithoutParamsReadsNothing) {

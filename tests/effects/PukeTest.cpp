@@ -6,6 +6,7 @@
 
 #include "../resources/TestPictures.h"
 #include "ReferenceRandom.h"
+#include "display/draw/Draw.h"
 #include "effects/Puke.h"
 #include "platform/Random.h"
 #include "support/GLTestWindow.h"
@@ -176,8 +177,8 @@ class PukeRenderTest : public GLTest {
   // A second of frames from the event's start, each on a cleared screen.
   void PlayFirstSecond(EffectEvent* event) {
     for (int t = event->start; t <= event->start + 1000; t += 40) {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      draw::ClearColor(0, 0, 0, 1);
+      draw::Clear(draw::ClearBuffers::ColorAndDepth);
       puke.Render(t, event);
     }
   }
@@ -216,8 +217,8 @@ TEST_F(PukeRenderTest, BrownRopesBelowTheLaunchHeight) {
   GLboolean depthWrites = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   EXPECT_EQ(depthWrites, GL_TRUE);
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::CullFace));
+  EXPECT_TRUE(draw::IsEnabled(draw::Feature::Blend));
 }
 
 TEST_F(PukeRenderTest, MissingPictureIsSaidOnceAndNothingDrawn) {

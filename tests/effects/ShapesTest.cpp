@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "../resources/TestPictures.h"
+#include "display/draw/Draw.h"
 #include "effects/shapes.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
 
@@ -172,10 +173,10 @@ class ShapesEffectTest : public GLTest {
   // Draws over the background; returns the shares of untouched and of
   // orange pixels.
   void Draw(int t, ShapesEvent* event, double* background, double* orange) {
-    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
     shapes.Render(t, event);
-    glFinish();
+    draw::Finish();
     std::vector<unsigned char> frame(640 * 480 * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -232,13 +233,11 @@ TEST_F(ShapesEffectTest, PictureBoundButNotShown) {
   Image* picture = LoadImage("bite.jpg", 1);
   ASSERT_NE(picture, nullptr);
   ASSERT_GT(picture->tileCount, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  draw::BindTexture(0);
   double background = 0, orange = 0;
   Draw(30000, event, &background, &orange);
-  GLint bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<unsigned>(bound), picture->tiles[0].texture);
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(draw::BoundTexture(), picture->tiles[0].texture);
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Texture2D));
   // No green of the picture anywhere: the solid is untextured.
   EXPECT_GT(orange, 0.02);
   ReleaseImage(picture);

@@ -8,6 +8,7 @@
 #include "../resources/TestPictures.h"
 #include "FilmPixels.h"
 #include "GeneratorFormula.h"
+#include "display/draw/Draw.h"
 #include "effects/SlipkornOfADown.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -99,8 +100,8 @@ TEST_P(SlipkornFrameTest, BlackSilhouetteOnlyOnFlashFrames) {
   EXPECT_PRED3(Near, ReadPixel(204, 104), (Rgb{c.inside, c.inside, c.inside}), 2);
   EXPECT_EQ(ReadPixel(100, 200), (Rgb{255, 255, 255}));
   EXPECT_EQ(ReadPixel(300, 400), (Rgb{255, 255, 255}));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::DepthTest));
 }
 
 // White under black at opacity o leaves 255 × (1 − o).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../resources/TestPictures.h"
+#include "display/draw/Draw.h"
 #include "effects/sphere.h"
 #include "platform/Random.h"
 #include "support/GLTestWindow.h"
@@ -149,12 +150,12 @@ TEST_F(SphereDrawTest, PictureTakesTheHueAndFlakesDarkenIt) {
   ASSERT_TRUE(WriteTestJpeg("data/pic_quillter.jpg", 640, 480, 1, SolidGrey(255)));
   sphere.AddEvent(0, 40000, 0, nullptr);
   ASSERT_GE(sphere.Load(), 1.0f);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0, 0, 1, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   sphere.Render(1000, sphere.events);
 
   std::vector<unsigned char> frame(640 * 480 * 3);
-  glFinish();
+  draw::Finish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
   int brightest = 0;
@@ -177,11 +178,11 @@ TEST_F(SphereDrawTest, MissingPictureIsNamedAndFlakesStillDrawn) {
   sphere.Load();
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("\"pic_quillter.jpg\""), std::string::npos) << said;
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(1, 1, 1, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   sphere.Render(1000, sphere.events);
   std::vector<unsigned char> frame(640 * 480 * 3);
-  glFinish();
+  draw::Finish();
   glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
   int darkened = 0;
   for (size_t i = 0; i < frame.size(); i += 3) darkened += frame[i] < 255;

@@ -14,12 +14,13 @@
 
 #include "../resources/TestPictures.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "effects/Puke.h"
 #include "effects/dots.h"
 #include "effects/origami.h"
 #include "platform/Random.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -132,17 +133,17 @@ void PlayFrames(benchmark::State& state, Effect& effect, int startTime, const ch
   }
   EffectEvent* event = effect.events;
   int t = startTime;
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0, 0, 0, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   for (auto _ : state) {
     effect.Render(t, event);
-    glFinish();
+    draw::Finish();
     t += kFrameMs;
     if (t >= event->End()) t = event->start;
   }
   // The frame to look at: one more on a screen cleared with the clear
   // colour as the effect leaves it.
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
   effect.Render(t, event);
   SaveFrame(name);
   effect.Free();

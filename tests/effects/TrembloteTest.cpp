@@ -7,6 +7,7 @@
 #include "../resources/TestPictures.h"
 #include "FilmPixels.h"
 #include "GeneratorFormula.h"
+#include "display/draw/Draw.h"
 #include "effects/tremblote.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -136,7 +137,7 @@ TEST_F(TrembloteDrawTest, YellowAndRedCopiesUnderABlackSilhouette) {
   EXPECT_GT(probes[0], 0);
   EXPECT_GT(probes[1], 0);
   EXPECT_GT(probes[2], 0);
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
 }
 
 TEST_F(TrembloteDrawTest, MissingPictureAndMaskAreNamedOnceAndNothingIsDrawn) {

@@ -20,6 +20,7 @@
 #include "../music/SoundFiles.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "display/Screenshot.h"
 #include "effects/shapes.h"
@@ -87,8 +88,8 @@ struct FrameWindow {
 };
 
 void ClearToGrey() {
-  glClearColor(0.2f, 0.2f, 0.25f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  draw::ClearColor(0.2f, 0.2f, 0.25f, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
 }
 
 // Reference: the cost of a frame that only clears.
@@ -100,7 +101,7 @@ void BM_ClearFrame(benchmark::State& state) {
   named = true;
   for (auto _ : state) {
     ClearToGrey();
-    glFinish();
+    draw::Finish();
   }
 }
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMillisecond);
@@ -138,7 +139,7 @@ void BM_TunelFrame(benchmark::State& state) {
   for (auto _ : state) {
     ClearToGrey();
     tunel.Render(t, tunel.events);
-    glFinish();
+    draw::Finish();
   }
   frame.SaveFrame(("tunel_" + std::to_string(state.range(0)) + (loud ? "_loud" : "")).c_str());
   tunel.Free();
@@ -167,7 +168,7 @@ void BM_ShapesFrame(benchmark::State& state) {
   for (auto _ : state) {
     ClearToGrey();
     shapes.Render(t, shapes.events);
-    glFinish();
+    draw::Finish();
   }
   frame.SaveFrame(("shapes_" + std::to_string(t)).c_str());
   shapes.Free();

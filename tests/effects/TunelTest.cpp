@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../music/SoundFiles.h"
+#include "display/draw/Draw.h"
 #include "effects/tunel.h"
 #include "music/AudioLibrary.h"
 #include "music/Music.h"
@@ -192,10 +193,10 @@ class TunelFrameTest : public GLTest {
   // Draws the frame at t over the background; returns the share of the
   // background left untouched.
   double DrawAndMeasure(int t) {
-    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
     tunel.Render(t, tunel.events);
-    glFinish();
+    draw::Finish();
     std::vector<unsigned char> frame(640 * 480 * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

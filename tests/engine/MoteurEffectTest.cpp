@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "SceneFixtures.h"
 #include "support/TempDir.h"
@@ -56,8 +57,8 @@ class MoteurTest : public GLTest {
     return static_cast<MoteurEvent*>(e);
   }
   void ClearFrame() {
-    glClearColor(0.4f, 0.4f, 0.4f, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw::ClearColor(0.4f, 0.4f, 0.4f, 0);
+    draw::Clear(draw::ClearBuffers::ColorAndDepth);
   }
 
   TempDir dir;
@@ -106,19 +107,15 @@ TEST_F(MoteurTest, RenderDrawsTheAnimatedSceneAndLeavesItsState) {
   moteur.Render(150, e);
   EXPECT_PRED3(Near, ReadPixel(320, 250), (Rgb{255, 66, 0}), 3);
   EXPECT_EQ(ReadPixel(320, 60), (Rgb{102, 102, 102}));
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-  GLint cullMode, polygonMode[2];
-  glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
-  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-  EXPECT_EQ(cullMode, GL_FRONT);
-  EXPECT_EQ(polygonMode[0], GL_FILL);
-  GLfloat lineWidth, clear[4];
-  glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Blend));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::DepthTest));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::CullFace));
+  EXPECT_FALSE(draw::IsEnabled(draw::Feature::Texture2D));
+  EXPECT_EQ(draw::GetCullFace(), draw::Face::Front);
+  EXPECT_EQ(draw::GetPolygonMode(draw::Face::Front), draw::PolygonFill::Fill);
+  GLfloat clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-  EXPECT_EQ(lineWidth, 2);
+  EXPECT_EQ(draw::GetLineWidth(), 2);
   EXPECT_NEAR(clear[0], 0.4f, 1e-6);
 }
 
@@ -172,10 +169,10 @@ TEST_F(MoteurTest, EventsWithoutAReadableSceneAreReportedAndDrawNothing) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(added[k]->scene, nullptr) << cases[k].params;
     ClearFrame();
-    glEnable(GL_TEXTURE_2D);
+    draw::Enable(draw::Feature::Texture2D);
     moteur.Render(500, added[k]);
     EXPECT_EQ(ReadPixel(320, 250), (Rgb{102, 102, 102})) << cases[k].params;
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << cases[k].params;  // no state touched
+    EXPECT_TRUE(draw::IsEnabled(draw::Feature::Texture2D)) << cases[k].params;  // no state touched
   }
 }
 

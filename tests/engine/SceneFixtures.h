@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "display/draw/Draw.h"
 #include "engine/Scene.h"
 #include "engine/SceneStream.h"
 #include "engine/SceneWriter.h"
@@ -52,12 +53,12 @@ inline MeshRecord FrontTriangle(std::array<int, 3> edges = {0, 0, 0}) {
 // Draws the scene at the phase with the state the moteur effect sets up
 // before drawing, on a grey frame.
 inline void DrawAsMoteur(Scene& scene, float phase = 0) {
-  glClearColor(0.4f, 0.4f, 0.4f, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_TEXTURE_2D);
+  draw::ClearColor(0.4f, 0.4f, 0.4f, 0);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::Enable(draw::Feature::Blend);
+  draw::BlendFunction(draw::BlendFactor::SrcAlpha, draw::BlendFactor::OneMinusSrcAlpha);
+  draw::Disable(draw::Feature::CullFace);
+  draw::Disable(draw::Feature::Texture2D);
   scene.UpdateScene(phase);
   scene.DrawScene(nullptr);
 }

@@ -1,6 +1,5 @@
 // Drawing scenes in the sketch style, probed in a real GL frame.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,19 +130,19 @@ TEST_F(SceneRender, SceneWithoutCamerasDrawsNothing) {
   s.lights = {LightRecord{{0, -10, 0}, 0, {}}};
   Scene scene;
   Load(s, scene);
-  glViewport(10, 20, 30, 40);
+  draw::Viewport(10, 20, 30, 40);
   Draw(scene);
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[0], 10);
   EXPECT_EQ(viewport[2], 30);
-  glViewport(0, 0, 640, 480);
+  draw::Viewport(0, 0, 640, 480);
   EXPECT_EQ(ReadPixel(320, 250), kBackground);
 }
 
-void ExpectMatrix(GLenum which, const float* expected, const char* what) {
+void ExpectMatrix(draw::MatrixStack which, const float* expected, const char* what) {
   GLfloat actual[16];
-  glGetFloatv(which, actual);
+  draw::GetMatrix(which, actual);
   for (int k = 0; k < 16; ++k)
     EXPECT_NEAR(actual[k], expected[k], 1e-4 * (1 + std::fabs(expected[k]))) << what << " [" << k << "]";
 }
@@ -154,19 +153,17 @@ TEST_F(SceneRender, ProjectionIsThePerspectiveOfTheCamera) {
   };
   const Case cases[] = {{0.92729521f, 4.0f / 3, 1, 100}, {1.5f, 0.5f, 0.1f, 20}, {0.3f, 2, 5, 5000}};
   for (const Case& c : cases) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(c.fov * 180 / M_PI, c.aspect, c.nearPlane, c.farPlane);
+    draw::MatrixMode(draw::MatrixStack::Projection);
+    draw::LoadIdentity();
+    draw::Perspective(c.fov * 180 / M_PI, c.aspect, c.nearPlane, c.farPlane);
     GLfloat reference[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, reference);
-    glLoadIdentity();
+    draw::GetMatrix(draw::MatrixStack::Projection, reference);
+    draw::LoadIdentity();
     SceneCamera camera;
     camera.fov = c.fov, camera.aspect = c.aspect, camera.nearPlane = c.nearPlane, camera.farPlane = c.farPlane;
     camera.ApplyProjection();
-    ExpectMatrix(GL_PROJECTION_MATRIX, reference, "projection");
-    GLint mode;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_PROJECTION);
+    ExpectMatrix(draw::MatrixStack::Projection, reference, "projection");
+    EXPECT_EQ(draw::GetMatrixMode(), draw::MatrixStack::Projection);
   }
 }
 
@@ -182,23 +179,21 @@ TEST_F(SceneRender, ViewLooksFromEyeToTargetWithRoll) {
       {{-2, 7, 1}, {4, -1, 0.5f}, 2.5f},
   };
   for (const Case& c : cases) {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    draw::MatrixMode(draw::MatrixStack::ModelView);
+    draw::LoadIdentity();
     // The net up direction is (−sin r, 0, cos r) made perpendicular to the view.
-    gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, -std::sin(c.roll), 0,
+    draw::LookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, -std::sin(c.roll), 0,
               std::cos(c.roll));
     GLfloat reference[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, reference);
-    glMatrixMode(GL_PROJECTION);
+    draw::GetMatrix(draw::MatrixStack::ModelView, reference);
+    draw::MatrixMode(draw::MatrixStack::Projection);
     SceneCamera camera;
     camera.eye.value = c.eye;
     camera.target.value = c.target;
     camera.roll.value = c.roll;
     camera.ApplyView();
-    ExpectMatrix(GL_MODELVIEW_MATRIX, reference, "view");
-    GLint mode;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
+    ExpectMatrix(draw::MatrixStack::ModelView, reference, "view");
+    EXPECT_EQ(draw::GetMatrixMode(), draw::MatrixStack::ModelView);
   }
   SceneCamera front;
   front.eye.value = Vector3{0, -10, 0};

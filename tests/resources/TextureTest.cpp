@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "TestPictures.h"
+#include "display/draw/Draw.h"
 #include "resources/DataFileCache.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
+#include "display/Texture.h"
 #include "support/GLTestWindow.h"
 
 namespace {
@@ -97,23 +98,23 @@ TEST_F(GLTest, NarrowTilesDrawInPlace) {
     for (int c = 0; c < 3; ++c) p[c] = Code(x, y, c);
   });
   CreateTextures(image, kAlphaNone);
-  SetTextureParams(image, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT);
+  SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
   Set2DProjection();
-  glDisable(GL_DEPTH_TEST);
+  draw::Disable(draw::Feature::DepthTest);
   const int scale = 20;
   for (int i = 0; i < image->tileCount; ++i) {
     const TextureTile& t = image->tiles[i];
     BindTile(image, i);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2i(t.x * scale, t.y * scale);
-    glTexCoord2f(0, 1);
-    glVertex2i(t.x * scale, (t.y + t.h) * scale);
-    glTexCoord2f(1, 1);
-    glVertex2i((t.x + t.w) * scale, (t.y + t.h) * scale);
-    glTexCoord2f(1, 0);
-    glVertex2i((t.x + t.w) * scale, t.y * scale);
-    glEnd();
+    draw::Begin(draw::Primitive::Quads);
+    draw::TexCoord(0, 0);
+    draw::Vertex(t.x * scale, t.y * scale);
+    draw::TexCoord(0, 1);
+    draw::Vertex(t.x * scale, (t.y + t.h) * scale);
+    draw::TexCoord(1, 1);
+    draw::Vertex((t.x + t.w) * scale, (t.y + t.h) * scale);
+    draw::TexCoord(1, 0);
+    draw::Vertex((t.x + t.w) * scale, t.y * scale);
+    draw::End();
   }
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 3; ++x)
@@ -217,10 +218,10 @@ TEST_F(GLTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
 
 TEST_F(GLTest, SetTextureParamsSetsEveryTileAndCountsThem) {
   Image* bare = CreateImage(4, 4, 3, true);
-  EXPECT_EQ(SetTextureParams(bare, GL_NEAREST, GL_NEAREST, GL_CLAMP, GL_CLAMP), 0);
+  EXPECT_EQ(SetTextureParams(bare, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp), 0);
   Image* image = CreateImage(3, 5, 3, true);
   CreateTextures(image, kAlphaNone);
-  EXPECT_EQ(SetTextureParams(image, GL_NEAREST, GL_LINEAR, GL_CLAMP, GL_REPEAT), 4);
+  EXPECT_EQ(SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Repeat), 4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(BindTile(image, i), image->tiles[i].texture);
     GLint values[4];
@@ -276,7 +277,7 @@ GLint Param(Image* image, GLenum name) {
 TEST_F(TextureKeptTilesTest, SamePixelsAndAlphaGetTheKeptTextures) {
   Image* first = GreyPicture(90);
   CreateTextures(first, kAlphaFromPixels);
-  SetTextureParams(first, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP);
+  SetTextureParams(first, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
   std::vector<unsigned> names;
   for (int i = 0; i < first->tileCount; ++i) names.push_back(first->tiles[i].texture);
   ReleaseImage(first);

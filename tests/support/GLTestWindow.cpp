@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/Effect.h"
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
@@ -18,7 +19,7 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
 
 Rgb ReadPixel(int x, int y) {
   unsigned char pixel[3] = {0, 0, 0};
-  glFinish();
+  draw::Finish();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, 479 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
   return Rgb{pixel[0], pixel[1], pixel[2]};

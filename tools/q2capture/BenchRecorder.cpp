@@ -1,7 +1,6 @@
 #include "BenchRecorder.h"
 
-#include <GL/gl.h>
-
+#include "display/draw/Draw.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -32,7 +31,7 @@ BenchRecorder::BenchRecorder(BenchResults* results) : results_(results) {
 BenchRecorder::~BenchRecorder() { WatchRenders(nullptr); }
 
 void BenchRecorder::BeginFrame(int64_t t) {
-  glFinish();
+  draw::Finish();
   frame_.t = t;
   frame_.effectMs.assign(results_->effects.size(), -1.0);
   frame_.effectCpuMs.assign(results_->effects.size(), 0.0);
@@ -41,20 +40,20 @@ void BenchRecorder::BeginFrame(int64_t t) {
 }
 
 void BenchRecorder::EndFrame() {
-  glFinish();
+  draw::Finish();
   frame_.frameMs = MsSince(frameStart_);
   frame_.frameCpuMs = CpuMs() - frameCpuStart_;
   results_->frames.push_back(frame_);
 }
 
 void BenchRecorder::BeforeRender(Effect*, EffectEvent*) {
-  glFinish();
+  draw::Finish();
   renderStart_ = ClockNs();
   renderCpuStart_ = CpuMs();
 }
 
 void BenchRecorder::AfterRender(Effect* effect, EffectEvent*) {
-  glFinish();
+  draw::Finish();
   double ms = MsSince(renderStart_);
   double cpuMs = CpuMs() - renderCpuStart_;
   auto found = index_.find(effect);

@@ -1,11 +1,10 @@
 // libFuzzer target: a picture and its mask as pic loads them (LoadImage from
 // the data folder, then CreateTextures with the mask), over any two files.
-// There is no OpenGL context here: the few GL calls of the texture code are
-// replaced below by stand-ins that read every texel handed to them, so the
+// There is no OpenGL context here: the few drawing-layer calls of the texture
+// code are replaced below by stand-ins that read every texel handed to them, so the
 // decoding and the mask combination run for real and an overread shows.
 // Input: two bytes of little-endian length of the picture, the picture's
 // bytes, the rest the mask's.
-#include <GL/gl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -13,13 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "display/Texture.h"
+#include "display/draw/Draw.h"
 #include "resources/Image.h"
-#include "resources/Texture.h"
 
 namespace {
 
 unsigned texelSum = 0;
-GLuint nextTexture = 1;
+draw::TextureId nextTexture = 1;
 
 void WriteFile(const char* path, const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(path, "wb");
@@ -30,25 +30,23 @@ void WriteFile(const char* path, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" {
-void glGenTextures(GLsizei n, GLuint* textures) {
-  for (GLsizei i = 0; i < n; ++i) textures[i] = nextTexture++;
-}
-void glDeleteTextures(GLsizei, const GLuint*) {}
-void glBindTexture(GLenum, GLuint) {}
-void glPixelStorei(GLenum, GLint) {}
-void glTexParameteri(GLenum, GLenum, GLint) {}
-void glTexImage2D(GLenum, GLint, GLint components, GLsizei width, GLsizei height, GLint, GLenum, GLenum,
-                  const void* pixels) {
-  const unsigned char* p = static_cast<const unsigned char*>(pixels);
+namespace draw {
+TextureId CreateTexture() { return nextTexture++; }
+void DeleteTexture(TextureId) {}
+void BindTexture(TextureId) {}
+void TextureImage(PixelFormat format, int width, int height, const unsigned char* pixels) {
+  const int components = format == PixelFormat::Rgba ? 4 : format == PixelFormat::Rgb ? 3
+                         : format == PixelFormat::LuminanceAlpha ? 2 : 1;
   size_t count = static_cast<size_t>(width) * height * components;
-  for (size_t i = 0; i < count; ++i) texelSum += p[i];
+  for (size_t i = 0; i < count; ++i) texelSum += pixels[i];
 }
-void glBegin(GLenum) {}
-void glEnd() {}
-void glTexCoord2f(GLfloat, GLfloat) {}
-void glVertex2f(GLfloat, GLfloat) {}
-}
+void TextureFilters(TextureFilter, TextureFilter) {}
+void TextureWraps(TextureWrap, TextureWrap) {}
+void Begin(Primitive) {}
+void End() {}
+void TexCoord(float, float) {}
+void Vertex(float, float) {}
+}  // namespace draw
 
 // The two files go to data/ under the working folder (the build's fuzz
 // folder), where LoadImage looks; the folder stays where libFuzzer keeps its

@@ -1,6 +1,4 @@
-#include "resources/Texture.h"
-
-#include <GL/gl.h>
+#include "display/Texture.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display/draw/Draw.h"
 #include "resources/DataFileCache.h"
 #include "resources/Image.h"
 
@@ -51,10 +50,10 @@ bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& 
   int width = image->Width();
 
   int components = channels;
-  GLenum format = channels == 1 ? GL_LUMINANCE : GL_RGB;
+  draw::PixelFormat format = channels == 1 ? draw::PixelFormat::Luminance : draw::PixelFormat::Rgb;
   if (alpha.kind != kAlphaNone) {
     components = channels + 1;
-    format = channels == 1 ? GL_LUMINANCE_ALPHA : GL_RGBA;
+    format = channels == 1 ? draw::PixelFormat::LuminanceAlpha : draw::PixelFormat::Rgba;
   }
   // One buffer for every tile uploaded, grown to the largest: a fresh one
   // per tile cost a zero fill and a page fault per page each time.
@@ -74,9 +73,7 @@ bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& 
       if (alpha.mask) *out++ = MaskAlpha(alpha.mask, x, y);
     }
   }
-  // Rows are packed without padding, so tiles 1 or 2 texels wide upload right.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, components, tile.w, tile.h, 0, format, GL_UNSIGNED_BYTE, texels.data());
+  draw::TextureImage(format, tile.w, tile.h, texels.data());
   return true;
 }
 
@@ -143,10 +140,7 @@ void ForgetKeptTiles() {
       kept.holder->tilesKept = false;
       continue;
     }
-    for (TextureTile& tile : kept.tiles) {
-      GLuint texture = tile.texture;
-      if (texture) glDeleteTextures(1, &texture);
-    }
+    for (TextureTile& tile : kept.tiles) draw::DeleteTexture(tile.texture);
   }
   keptTiles.clear();
 }
@@ -160,17 +154,15 @@ bool TakeKeptTiles(Image* image, const TileKey& key) {
     kept.round = keptRound;
     image->tileCount = static_cast<int>(kept.tiles.size());
     image->tiles = new TextureTile[kept.tiles.size()]();
+    image->releaseTiles = ReleaseTiles;
     std::copy(kept.tiles.begin(), kept.tiles.end(), image->tiles);
     image->tilesKept = true;
     // As a new texture is, and as the upload left the state.
     for (const TextureTile& tile : kept.tiles) {
-      glBindTexture(GL_TEXTURE_2D, tile.texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      draw::BindTexture(tile.texture);
+      draw::TextureFilters(draw::TextureFilter::NearestMipmapLinear, draw::TextureFilter::Linear);
+      draw::TextureWraps(draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
     }
-    if (kept.uploaded) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     return true;
   }
   return false;
@@ -194,6 +186,7 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
 
   image->tileCount = columns * rows;
   image->tiles = new TextureTile[image->tileCount]();
+  image->releaseTiles = ReleaseTiles;
   GenTileTextures(image, 0);
 
   int index = 0;
@@ -208,7 +201,7 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
       tile.y = y0;
       tile.w = w;
       tile.h = h;
-      glBindTexture(GL_TEXTURE_2D, tile.texture);
+      draw::BindTexture(tile.texture);
       uploaded = UploadTile(image, tile, alpha) || uploaded;
       y0 += h;
       restHeight -= h;
@@ -273,22 +266,18 @@ void EndKeptTilesRound() {
   for (size_t i = keptTiles.size(); i-- > 0;) {
     KeptTiles& kept = keptTiles[i];
     if (kept.holder || kept.round == keptRound) continue;
-    for (TextureTile& tile : kept.tiles) {
-      GLuint texture = tile.texture;
-      if (texture) glDeleteTextures(1, &texture);
-    }
+    for (TextureTile& tile : kept.tiles) draw::DeleteTexture(tile.texture);
     keptTiles.erase(keptTiles.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
-int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int wrapT) {
+int SetTextureParams(Image* image, draw::TextureFilter minifying, draw::TextureFilter magnifying,
+                     draw::TextureWrap wrapS, draw::TextureWrap wrapT) {
   if (!image || !image->tiles) return 0;
   for (int i = 0; i < image->tileCount; ++i) {
-    glBindTexture(GL_TEXTURE_2D, image->tiles[i].texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    draw::BindTexture(image->tiles[i].texture);
+    draw::TextureFilters(minifying, magnifying);
+    draw::TextureWraps(wrapS, wrapT);
   }
   return image->tileCount;
 }
@@ -296,7 +285,7 @@ int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int 
 unsigned BindTile(Image* image, int index) {
   if (!image || !image->tiles || index < 0 || index >= image->tileCount) return 0;
   unsigned texture = image->tiles[index].texture;
-  glBindTexture(GL_TEXTURE_2D, texture);
+  draw::BindTexture(texture);
   return texture;
 }
 
@@ -306,8 +295,7 @@ void DeleteTileTextures(Image* image, int index) {
   int last = index == 0 ? image->tileCount : index + 1;
   if (first < 0 || last > image->tileCount) return;
   for (int i = first; i < last; ++i) {
-    GLuint texture = image->tiles[i].texture;
-    if (texture) glDeleteTextures(1, &texture);
+    draw::DeleteTexture(image->tiles[i].texture);
     image->tiles[i].texture = 0;
   }
 }
@@ -317,9 +305,7 @@ unsigned GenTileTextures(Image* image, int index) {
   int first = index == 0 ? 0 : index;
   int last = index == 0 ? image->tileCount : index + 1;
   for (int i = first; i < last; ++i) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    image->tiles[i].texture = texture;
+    image->tiles[i].texture = draw::CreateTexture();
   }
   return image->tiles[index].texture;
 }
@@ -330,15 +316,15 @@ void DrawImageTiles(Image* image, float left, float top) {
     float x0 = left + static_cast<float>(tile.x);
     float y0 = top + static_cast<float>(tile.y);
     BindTile(image, i);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(0, 1);
-    glVertex2f(x0, y0 + tile.h);
-    glTexCoord2f(1, 1);
-    glVertex2f(x0 + tile.w, y0 + tile.h);
-    glTexCoord2f(1, 0);
-    glVertex2f(x0 + tile.w, y0);
-    glEnd();
+    draw::Begin(draw::Primitive::Quads);
+    draw::TexCoord(0, 0);
+    draw::Vertex(x0, y0);
+    draw::TexCoord(0, 1);
+    draw::Vertex(x0, y0 + static_cast<float>(tile.h));
+    draw::TexCoord(1, 1);
+    draw::Vertex(x0 + static_cast<float>(tile.w), y0 + static_cast<float>(tile.h));
+    draw::TexCoord(1, 0);
+    draw::Vertex(x0 + static_cast<float>(tile.w), y0);
+    draw::End();
   }
 }

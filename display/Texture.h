@@ -1,12 +1,15 @@
 #pragma once
 // Pictures cut into power-of-two textures ("tiles") that cover them exactly,
 // column by column, each drawn as one quad with texture coordinates (0, 0)
-// at its top left to (1, 1) at its bottom right.
+// at its top left to (1, 1) at its bottom right. The tiles are the drawing
+// layer's textures (display/draw/Textures.h); an image that has tiles
+// releases them when it goes (Image::releaseTiles).
+#include "display/draw/Textures.h"
 
 class Image;
 
 struct TextureTile {
-  unsigned texture = 0;  // OpenGL texture name; 0 when none
+  draw::TextureId texture = 0;  // 0 when none
   int x = 0;             // left edge in the picture
   int y = 0;             // top edge in the picture (rows from the top)
   int w = 0;             // width, a power of two
@@ -38,9 +41,10 @@ void BeginKeptTilesRound();
 void EndKeptTilesRound();
 
 // Sets both filters and both wrap modes on every tile; returns the tile count.
-int SetTextureParams(Image* image, int minFilter, int magFilter, int wrapS, int wrapT);
+int SetTextureParams(Image* image, draw::TextureFilter minifying, draw::TextureFilter magnifying,
+                     draw::TextureWrap wrapS, draw::TextureWrap wrapT);
 
-// Binds the tile's texture to GL_TEXTURE_2D and returns its name (0 for an
+// Binds the tile's texture and returns it (0 for an
 // index out of range, which binds no texture).
 unsigned BindTile(Image* image, int index);
 
