@@ -10,7 +10,6 @@
 #include "platform/JpegCodec.h"
 #include "resources/DataFileCache.h"
 #include "resources/DataFiles.h"
-#include "display/Texture.h"
 #include "platform/Text.h"
 
 namespace {

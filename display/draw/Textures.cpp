@@ -76,6 +76,20 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
 
 void ForgetTextures() { records.clear(); }
 
+void GetTextureFilters(TextureFilter& minifying, TextureFilter& magnifying) {
+  auto found = records.find(BoundTexture());
+  const TextureRecord record = found == records.end() ? TextureRecord() : found->second;
+  minifying = record.minifying;
+  magnifying = record.magnifying;
+}
+
+void GetTextureWraps(TextureWrap& s, TextureWrap& t) {
+  auto found = records.find(BoundTexture());
+  const TextureRecord record = found == records.end() ? TextureRecord() : found->second;
+  s = record.wraps[0];
+  t = record.wraps[1];
+}
+
 TextureId CreateTexture() {
   GLuint name = 0;
   glGenTextures(1, &name);

@@ -35,5 +35,8 @@ enum class TextureWrap { Repeat, ClampToEdge, Clamp };
 // For the bound texture, as glTexParameteri.
 void TextureFilters(TextureFilter minifying, TextureFilter magnifying);
 void TextureWraps(TextureWrap s, TextureWrap t);
+// The bound texture's filters and wraps (GL's initial values when none is bound).
+void GetTextureFilters(TextureFilter& minifying, TextureFilter& magnifying);
+void GetTextureWraps(TextureWrap& s, TextureWrap& t);
 
 }  // namespace draw

@@ -167,7 +167,7 @@ class FixedPipelinePainter : public Painter {
     glPolygonMode(ToGL(f), fill == PolygonFill::Fill ? GL_FILL : GL_LINE);
   }
   void ShadeModel(Shading s) override { glShadeModel(s == Shading::Flat ? GL_FLAT : GL_SMOOTH); }
-  void PictureLineWidth(float width) override { SetPictureLineWidth(width); }
+  void PictureLineWidth(float width) override { glLineWidth(width * static_cast<float>(RenderScale())); }
   void PointSize(float size) override { glPointSize(size); }
   void Viewport(int x, int y, int w, int h) override { glViewport(x, y, w, h); }
   void Scissor(int x, int y, int w, int h) override { glScissor(x, y, w, h); }

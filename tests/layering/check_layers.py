@@ -5,10 +5,7 @@ draws with OpenGL itself outside display/ and platform/.
 
 Drawing goes through the drawing layer (display/draw/): only display/ and
 platform/ (where the context is made) include OpenGL's headers or call gl*
-and glu* functions. The files that still draw with OpenGL 1.1 themselves
-are listed in gl11_files.txt beside this script, until they move onto the
-layer; the list may only shrink: a file that no longer uses OpenGL must
-leave it.
+and glu* functions.
 
 The allowed directions are the q2<folder> links in the top CMakeLists.txt:
 a folder may include itself and every folder its library links, directly or
@@ -57,16 +54,6 @@ def read_layers(root):
     return allowed
 
 
-def read_gl11_files():
-    listing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gl11_files.txt")
-    names = set()
-    for line in open(listing):
-        line = line.split("#", 1)[0].strip()
-        if line:
-            names.add(line)
-    return names
-
-
 def uses_gl(text):
     """The first line that includes an OpenGL header or calls gl*, else 0."""
     for number, line in enumerate(text.split("\n"), 1):
@@ -81,7 +68,6 @@ def uses_gl(text):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     allowed = read_layers(root)
-    gl11_files = read_gl11_files()
     faults = []
     for folder, may_include in sorted(allowed.items()):
         for base, _, files in os.walk(os.path.join(root, folder)):
@@ -92,10 +78,8 @@ def main():
                 where = os.path.relpath(path, root)
                 if folder not in GL_FOLDERS:
                     gl_line = uses_gl(open(path, errors="replace").read())
-                    if gl_line and where not in gl11_files:
+                    if gl_line:
                         faults.append(f"{where}:{gl_line}: only display/ and platform/ use OpenGL; draw through display/draw/")
-                    if not gl_line and where in gl11_files:
-                        faults.append(f"{where}: uses OpenGL no more: take it off tests/layering/gl11_files.txt")
                 for number, line in enumerate(open(path, errors="replace"), 1):
                     match = INCLUDE.match(line)
                     if not match:

@@ -224,15 +224,14 @@ TEST_F(GLTest, SetTextureParamsSetsEveryTileAndCountsThem) {
   EXPECT_EQ(SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Repeat), 4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(BindTile(image, i), image->tiles[i].texture);
-    GLint values[4];
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &values[0]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &values[1]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &values[2]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &values[3]);
-    EXPECT_EQ(values[0], GL_NEAREST);
-    EXPECT_EQ(values[1], GL_LINEAR);
-    EXPECT_EQ(values[2], GL_CLAMP);
-    EXPECT_EQ(values[3], GL_REPEAT);
+    draw::TextureFilter minifying, magnifying;
+    draw::TextureWrap s, t;
+    draw::GetTextureFilters(minifying, magnifying);
+    draw::GetTextureWraps(s, t);
+    EXPECT_EQ(minifying, draw::TextureFilter::Nearest);
+    EXPECT_EQ(magnifying, draw::TextureFilter::Linear);
+    EXPECT_EQ(s, draw::TextureWrap::Clamp);
+    EXPECT_EQ(t, draw::TextureWrap::Repeat);
   }
   EXPECT_EQ(BindTile(image, 4), 0u);
   ReleaseImage(image);
@@ -262,11 +261,18 @@ Image* GreyPicture(unsigned char level) {
   return image;
 }
 
-GLint Param(Image* image, GLenum name) {
+draw::TextureFilter MinifyingFilter(Image* image) {
   BindTile(image, 0);
-  GLint value = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-  return value;
+  draw::TextureFilter minifying, magnifying;
+  draw::GetTextureFilters(minifying, magnifying);
+  return minifying;
+}
+
+draw::TextureWrap WrapS(Image* image) {
+  BindTile(image, 0);
+  draw::TextureWrap s, t;
+  draw::GetTextureWraps(s, t);
+  return s;
 }
 
 // While the data files are kept, a picture made again with the same pixels
@@ -287,8 +293,8 @@ TEST_F(TextureKeptTilesTest, SamePixelsAndAlphaGetTheKeptTextures) {
   CreateTextures(again, kAlphaFromPixels);
   ASSERT_EQ(again->tileCount, static_cast<int>(names.size()));
   for (int i = 0; i < again->tileCount; ++i) EXPECT_EQ(again->tiles[i].texture, names[i]) << i;
-  EXPECT_EQ(Param(again, GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
-  EXPECT_EQ(Param(again, GL_TEXTURE_WRAP_S), GL_REPEAT);
+  EXPECT_EQ(MinifyingFilter(again), draw::TextureFilter::NearestMipmapLinear);
+  EXPECT_EQ(WrapS(again), draw::TextureWrap::Repeat);
   EXPECT_EQ(ReadTexels(again, 0)[0], (Texel{255, 0, 0, 90}));
 
   // Held by one image, they are not handed to a second.
