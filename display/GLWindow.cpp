@@ -58,12 +58,16 @@ void GLWindow::ReportFailure(const char* text) {
 }
 
 int GLWindow::CreateContext() {
-  PlatformStatus status = CreatePlatformGLContext(platform_);
+  PlatformStatus status = CreatePlatformGLContext(platform_, presentation.context);
   if (status != PlatformStatus::Ok) {
-    ReportFailure("rendering context");
+    ReportFailure(presentation.context == GLContextKind::OpenGLES30
+                      ? "rendering context (no OpenGL ES 3.0 context could be made, and the drawing needs one)"
+                      : "rendering context");
     return -1;
   }
   hasContext_ = true;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  contextVersion_ = version ? version : "unknown OpenGL";
   vsync = SetPlatformVsync(platform_, presentation.vsync);
   if (presentation.vsync && presentation.paceWithoutVsync && vsync == VsyncChoice::Off) {
     int refresh = PlatformRefreshRate(platform_);
@@ -239,7 +243,7 @@ std::string GLWindow::PresentationLine() const {
     line += std::string("in a window, ") + drawing;
   line += std::string(", vsync ") + VsyncName(vsync);
   if (pacedHz > 0) line += ", paced to " + std::to_string(pacedHz) + " Hz";
-  return line + ", " + scaleReason;
+  return line + ", " + scaleReason + ", " + contextVersion_;
 }
 
 void GLWindow::Shutdown() {

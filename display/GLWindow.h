@@ -49,6 +49,9 @@ struct PresentationChoice {
   // need the offscreen target.
   int scale = kAutoRenderScale;
   ScreenshotSize screenshotSize = ScreenshotSize::Picture;
+  // OpenGL ES 3.0, which every drawing needs; the desktop compatibility
+  // context is for the tests that compare with OpenGL 1.1's fixed pipeline.
+  GLContextKind context = GLContextKind::OpenGLES30;
 };
 
 class GLWindow {
@@ -130,7 +133,8 @@ class GLWindow {
 
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
-  bool drawOpen_ = false;  // the drawing layer (display/draw/Draw.h) runs on the context
+  bool drawOpen_ = false;
+  std::string contextVersion_;  // GL_VERSION, e.g. "OpenGL ES 3.2 Mesa 22.3.6"  // the drawing layer (display/draw/Draw.h) runs on the context
   OffscreenTarget target_;
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };

@@ -10,9 +10,10 @@
 namespace {
 
 // Framebuffer objects with separate read and draw bindings and the blit:
-// OpenGL 3.0, or the ARB extension on older contexts.
+// OpenGL ES 3.0 or OpenGL 3.0, or the ARB extension on older contexts.
 bool HasFramebufferObjects() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version && std::strncmp(version, "OpenGL ES ", 10) == 0) version += 10;
   if (version && version[0] >= '3' && version[0] <= '9' && version[1] == '.') return true;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   return extensions && std::strstr(extensions, "GL_ARB_framebuffer_object") != nullptr;

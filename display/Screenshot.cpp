@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/GLWindow.h"
 #include "display/PictureFit.h"
@@ -37,6 +38,21 @@ std::string ReserveName(const char* title) {
 
 }  // namespace
 
+void ReadRgbPixels(int x, int y, int width, int height, unsigned char* rgb) {
+  if (width <= 0 || height <= 0) return;
+  // RGBA bytes are the one form every OpenGL ES context reads.
+  static std::vector<unsigned char> rgba;
+  rgba.resize(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const size_t pixels = static_cast<size_t>(width) * height;
+  for (size_t i = 0; i < pixels; ++i) {
+    rgb[3 * i] = rgba[4 * i];
+    rgb[3 * i + 1] = rgba[4 * i + 1];
+    rgb[3 * i + 2] = rgba[4 * i + 2];
+  }
+}
+
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
   size_t bytes = static_cast<size_t>(window.FrameWidth()) * window.FrameHeight() * 3;
   if (!buffer) buffer = static_cast<unsigned char*>(std::malloc(bytes > 0 ? bytes : 1));
@@ -45,8 +61,7 @@ unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer) {
   // the window's back buffer where there is none.
   draw::Flush();
   glFinish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, window.FrameWidth(), window.FrameHeight(), GL_RGB, GL_UNSIGNED_BYTE, buffer);
+  ReadRgbPixels(0, 0, window.FrameWidth(), window.FrameHeight(), buffer);
   return buffer;
 }
 

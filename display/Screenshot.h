@@ -15,6 +15,12 @@ class GLWindow;
 // malloc'ed one when null is passed. Returns the buffer (null when none could be allocated).
 unsigned char* ReadBackFrame(GLWindow& window, unsigned char* buffer);
 
+// Reads a box of the frame being drawn, from (x, y) counted from the bottom
+// left, as RGB rows bottom row first (width × height × 3 bytes), on any
+// context: it reads RGBA, as OpenGL ES always can, and drops the alpha.
+// The drawing layer's gathered geometry must have been flushed first.
+void ReadRgbPixels(int x, int y, int width, int height, unsigned char* rgb);
+
 // Which picture a screenshot reads: the frame drawn but not yet shown (the
 // back buffer; what Space takes), or the one the window shows now.
 enum class ShotSource { DrawnFrame, ShownFrame };

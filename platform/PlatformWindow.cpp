@@ -46,7 +46,6 @@ PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, Pla
   }
   SDL_DisableScreenSaver();
 
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -75,8 +74,17 @@ PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, Pla
 // fault, which took most of the tunnel's frame time.
 constexpr int kHeapTrimThreshold = 256 << 20;
 
-PlatformStatus CreatePlatformGLContext(PlatformWindow* window) {
+PlatformStatus CreatePlatformGLContext(PlatformWindow* window, GLContextKind kind) {
   mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
+  if (kind == GLContextKind::OpenGLES30) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  }
   window->context = SDL_GL_CreateContext(window->window);
   if (!window->context) return PlatformStatus::RenderingContext;
   if (SDL_GL_MakeCurrent(window->window, window->context) != 0) return PlatformStatus::RenderingContext;

@@ -28,8 +28,14 @@ bool IsInvisibleDriver(const char* driver);
 // On failure returns null and says why in *status.
 PlatformWindow* OpenPlatformWindow(const char* title, int width, int height, PlatformStatus* status);
 
-// Makes a double-buffered compatibility-profile context current on the window.
-PlatformStatus CreatePlatformGLContext(PlatformWindow* window);
+// The kinds of context a window can have. Everything the program draws
+// goes through OpenGL ES 3.0 (WebGL 2's API); the desktop compatibility
+// context, with OpenGL 1.1's fixed pipeline, is for the tests that hold
+// the drawing layer against that pipeline.
+enum class GLContextKind { OpenGLES30, DesktopCompatibility };
+
+// Makes a double-buffered context of that kind current on the window.
+PlatformStatus CreatePlatformGLContext(PlatformWindow* window, GLContextKind kind);
 void ReleasePlatformGLContext(PlatformWindow* window);
 void DetachPlatformGLContext(PlatformWindow* window);
 void AttachPlatformGLContext(PlatformWindow* window);

@@ -41,6 +41,7 @@ if [ "$sanitize" != 0 ]; then
   asan_build=$!
 fi
 status=0
+rm -f build/Testing/Temporary/LastTestsFailed.log build-asan/Testing/Temporary/LastTestsFailed.log
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
 phase_done "suite (build/)"
 
@@ -62,4 +63,12 @@ if [ "$sanitize" != 0 ]; then
 fi
 echo "Time of each phase:"
 printf '%s' "$phases"
+# The failures again at the very end, where a log cut to its tail shows them.
+for folder in build build-asan; do
+  failed="$folder/Testing/Temporary/LastTestsFailed.log"
+  if [ "$status" != 0 ] && [ -s "$failed" ]; then
+    echo "Failed in $folder/:"
+    sed 's/^[0-9]*:/  /' "$failed"
+  fi
+done
 exit $status

@@ -12,8 +12,8 @@ using WindowTest = GLTest;
 TEST_F(WindowTest, DefaultStateIsWhatEffectsAssume) {
   GLint depthFunc = 0, src = 0, dst = 0, viewport[4] = {};
   glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  glGetIntegerv(GL_BLEND_SRC, &src);
-  glGetIntegerv(GL_BLEND_DST, &dst);
+  glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dst);
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_TRUE(draw::IsEnabled(draw::Feature::DepthTest));
   EXPECT_TRUE(draw::IsEnabled(draw::Feature::Texture2D));

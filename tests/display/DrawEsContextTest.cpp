@@ -85,7 +85,9 @@ TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) {
   ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
   EXPECT_TRUE(esContext);
 
-  auto window = OpenTestWindow();
+  PresentationChoice fixedPipeline;
+  fixedPipeline.context = GLContextKind::DesktopCompatibility;
+  auto window = OpenTestWindow(fixedPipeline);
   ASSERT_FALSE(window->quit) << "no OpenGL window";
   glViewport(0, 0, kWidth, kHeight);
   glScissor(0, 0, kWidth, kHeight);

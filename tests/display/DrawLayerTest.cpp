@@ -80,7 +80,10 @@ void SaveFrames(const std::string& name, const Frame& fixed, const Frame& layer)
   }
 }
 
-class DrawLayerMatchesFixedPipeline : public GLTest, public ::testing::WithParamInterface<SceneCase> {};
+class DrawLayerMatchesFixedPipeline : public GLTest, public ::testing::WithParamInterface<SceneCase> {
+ protected:
+  DrawLayerMatchesFixedPipeline() { context = GLContextKind::DesktopCompatibility; }
+};
 
 TEST_P(DrawLayerMatchesFixedPipeline, PixelForPixel) {
   const SceneCase& c = GetParam();
@@ -108,7 +111,10 @@ struct MatrixCase {
 
 void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.name; }
 
-class DrawMatricesMatchGL : public GLTest, public ::testing::WithParamInterface<MatrixCase> {};
+class DrawMatricesMatchGL : public GLTest, public ::testing::WithParamInterface<MatrixCase> {
+ protected:
+  DrawMatricesMatchGL() { context = GLContextKind::DesktopCompatibility; }
+};
 
 TEST_P(DrawMatricesMatchGL, EntryForEntry) {
   auto fixed = MakeFixedPipelinePainter();

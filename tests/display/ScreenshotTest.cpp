@@ -234,13 +234,15 @@ TEST(ScaledWindowTest, ScreenshotsArePictureSizedUnlessNative) {
 }
 
 // Left to choose, the window on a software rasterizer draws at scale 1 and
-// the presentation line says why.
+// the presentation line says why, then names the OpenGL ES context it got.
 TEST_F(GLTest, PresentationLineSaysTheScaleAndWhy) {
   std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_EQ(version.rfind("OpenGL ES 3.", 0), 0u) << version;
   std::string line = window->PresentationLine();
   EXPECT_EQ(window->scale, 1);
   if (renderer.find("llvmpipe") != std::string::npos) {
-    std::string said = ", scale 1 (software rasterizer llvmpipe)";
+    std::string said = ", scale 1 (software rasterizer llvmpipe), " + version;
     ASSERT_GE(line.size(), said.size());
     EXPECT_EQ(line.substr(line.size() - said.size()), said) << line;
   } else {

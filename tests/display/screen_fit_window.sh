@@ -77,7 +77,7 @@ kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
 # and says so; vsync is off as asked.
 "$bin/quillotrope2" --no-launcher --mode-switch --no-vsync 31000 > "$dir/out.txt" 2>&1 &
 pid=$!
-wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off, scale 1 (software rasterizer [a-z]*)$"
+wait_for_line "^Presentation: no 640 x 480 mode, in a window, scaled with the aspect kept, vsync off, scale 1 (software rasterizer [a-z]*), OpenGL ES 3\.[0-9]* "
 grep -q "^Display fullscreen, 32 bits$" "$dir/out.txt" || { echo "FAIL: the display line changed"; exit 1; }
 kill "$pid"; wait "$pid" 2> /dev/null || true; pid=""
 

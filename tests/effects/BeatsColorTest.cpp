@@ -10,6 +10,10 @@
 #include "effects/color.h"
 #include "support/GLTestWindow.h"
 
+// OpenGL ES 2.0 and desktop 4.1 name it; GL/gl.h declares it only with
+// GL_GLEXT_PROTOTYPES.
+extern "C" void glClearDepthf(GLfloat depth);
+
 namespace {
 
 // Adds one event from a parameter text that stays alive with the test.
@@ -93,13 +97,22 @@ TEST_F(ColorTest, FadesFromTheColourOfTheEventBefore) {
 
 TEST_F(ColorTest, ClearsTheDepthBufferToo) {
   AddEventWith(color, 0, 1000, "0 1 0 1", texts);
-  glClearDepth(0.25);
+  glClearDepthf(0.25f);
   draw::Clear(draw::ClearBuffers::Depth);
-  glClearDepth(1.0);
+  glClearDepthf(1.0f);
   RenderFrame(500, 0);
-  float depth = 0;
-  glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-  EXPECT_FLOAT_EQ(depth, 1.0f);
+  // A red square at depth 0.5 passes the depth test only where the colour
+  // cleared the depth back to 1 (OpenGL ES cannot read depths back).
+  Set2DProjection();
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::Blend);
+  draw::Enable(draw::Feature::DepthTest);
+  draw::DepthFunction(draw::Compare::Less);
+  draw::Color(1, 0, 0, 1);
+  draw::Begin(draw::Primitive::Quads);
+  draw::Vertex(0, 460), draw::Vertex(20, 460), draw::Vertex(20, 480), draw::Vertex(0, 480);
+  draw::End();
+  EXPECT_EQ(ReadPixel(10, 469), (Rgb{255, 0, 0}));
 }
 
 }  // namespace

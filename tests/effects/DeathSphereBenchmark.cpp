@@ -16,6 +16,7 @@
 #include "OutlineShapes.h"
 #include "core/Effect.h"
 #include "display/GLWindow.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "effects/death.h"
@@ -105,8 +106,8 @@ void SaveFrame(const char* name, const std::function<void()>& draw) {
   ClearGrey();
   draw();
   std::vector<unsigned char> rows(640 * 480 * 3), flipped(640 * 480 * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  draw::Finish();
+  ReadRgbPixels(0, 0, 640, 480, rows.data());
   for (int y = 0; y < 480; ++y)
     std::copy(rows.begin() + (479 - y) * 1920, rows.begin() + (480 - y) * 1920, flipped.begin() + y * 1920);
   WriteJpegFile((std::string(folder) + "/" + name).c_str(), flipped.data(), 640, 480, 3, 90);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <vector>
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 
 // The mean of the red, green and blue values over the screen rectangle
@@ -12,8 +13,7 @@ inline double MeanBrightness(int x0, int y0, int x1, int y1) {
   std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
   draw::Finish();
   glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x0, 480 - y1, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  ReadRgbPixels(x0, 480 - y1, w, h, pixels.data());
   double sum = 0;
   for (unsigned char v : pixels) sum += v;
   return sum / static_cast<double>(pixels.size());

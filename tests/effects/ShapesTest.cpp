@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../resources/TestPictures.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "effects/shapes.h"
 #include "platform/Clock.h"
@@ -179,8 +180,7 @@ class ShapesEffectTest : public GLTest {
     draw::Finish();
     std::vector<unsigned char> frame(640 * 480 * 3);
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    ReadRgbPixels(0, 0, 640, 480, frame.data());
     long untouched = 0, lit = 0;
     for (size_t k = 0; k < frame.size(); k += 3) {
       Rgb c{frame[k], frame[k + 1], frame[k + 2]};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../resources/TestPictures.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "effects/sphere.h"
 #include "platform/Random.h"
@@ -156,8 +157,7 @@ TEST_F(SphereDrawTest, PictureTakesTheHueAndFlakesDarkenIt) {
 
   std::vector<unsigned char> frame(640 * 480 * 3);
   draw::Finish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+  ReadRgbPixels(0, 0, 640, 480, frame.data());
   int brightest = 0;
   for (size_t i = 0; i < frame.size(); i += 3) {
     int r = frame[i], g = frame[i + 1], b = frame[i + 2];
@@ -183,7 +183,7 @@ TEST_F(SphereDrawTest, MissingPictureIsNamedAndFlakesStillDrawn) {
   sphere.Render(1000, sphere.events);
   std::vector<unsigned char> frame(640 * 480 * 3);
   draw::Finish();
-  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+  ReadRgbPixels(0, 0, 640, 480, frame.data());
   int darkened = 0;
   for (size_t i = 0; i < frame.size(); i += 3) darkened += frame[i] < 255;
   EXPECT_GT(darkened, 640 * 480 / 2);

@@ -14,6 +14,7 @@
 
 #include "../resources/TestPictures.h"
 #include "display/GLWindow.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "effects/Puke.h"
@@ -116,8 +117,8 @@ void SaveFrame(const char* name) {
   const char* folder = std::getenv("Q2_SAVE_FRAMES");
   if (!folder) return;
   Image* frame = CreateImage(640, -480, 3, true);  // rows bottom-up, as GL reads them
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame->Pixels());
+  draw::Finish();
+  ReadRgbPixels(0, 0, 640, 480, frame->Pixels());
   SaveJpeg(frame, (std::string(folder) + "/" + name + ".jpg").c_str());
   ReleaseImage(frame);
 }

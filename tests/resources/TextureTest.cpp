@@ -17,6 +17,12 @@ namespace {
 
 using Texel = std::array<int, 4>;
 
+// Reads textures back (glGetTexImage), which only a desktop context can.
+class TexelTest : public GLTest {
+ protected:
+  TexelTest() { context = GLContextKind::DesktopCompatibility; }
+};
+
 // The tile's texels as RGBA, rows from texture row 0.
 std::vector<Texel> ReadTexels(Image* image, int index) {
   const TextureTile& tile = image->tiles[index];
@@ -40,7 +46,7 @@ struct Decomposition {
   std::vector<std::array<int, 4>> tiles;  // x, y, w, h
 };
 
-class TileDecompositionTest : public GLTest, public ::testing::WithParamInterface<Decomposition> {};
+class TileDecompositionTest : public TexelTest, public ::testing::WithParamInterface<Decomposition> {};
 
 TEST_P(TileDecompositionTest, TilesCoverThePictureColumnByColumn) {
   const Decomposition& c = GetParam();
@@ -73,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every pixel of a 3 × 5 picture distinct, so a texel from the wrong place shows.
 unsigned char Code(int x, int y, int c) { return static_cast<unsigned char>(40 * x + 7 * y + 3 * c + 10); }
 
-TEST_F(GLTest, NarrowTilesHoldTheirPixelsTightlyPacked) {
+TEST_F(TexelTest, NarrowTilesHoldTheirPixelsTightlyPacked) {
   Image* image = MakeImage(3, 5, 3, [](int x, int y, unsigned char* p) {
     for (int c = 0; c < 3; ++c) p[c] = Code(x, y, c);
   });
@@ -93,7 +99,7 @@ TEST_F(GLTest, NarrowTilesHoldTheirPixelsTightlyPacked) {
   ReleaseImage(image);
 }
 
-TEST_F(GLTest, NarrowTilesDrawInPlace) {
+TEST_F(TexelTest, NarrowTilesDrawInPlace) {
   Image* image = MakeImage(3, 5, 3, [](int x, int y, unsigned char* p) {
     for (int c = 0; c < 3; ++c) p[c] = Code(x, y, c);
   });
@@ -132,7 +138,7 @@ struct AlphaCase {
   Texel expected;
 };
 
-class AlphaSourceTest : public GLTest, public ::testing::WithParamInterface<AlphaCase> {};
+class AlphaSourceTest : public TexelTest, public ::testing::WithParamInterface<AlphaCase> {};
 
 // Luminance texels read back as RGBA give the luminance in red only.
 // Picture: grey 60 / colour (200, 90, 30), except pixel (1, 0) black and
@@ -185,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaCase{"colourMaskGivesLuminance", 3, 2, 4, 4, 3, 3, 3, {200, 90, 30, 76}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(GLTest, FourChannelPicturesGetTilesWithoutContent) {
+TEST_F(TexelTest, FourChannelPicturesGetTilesWithoutContent) {
   Image* image = MakeImage(8, 8, 4, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = p[3] = 9; });
   CreateTextures(image, kAlphaNone);
   ASSERT_EQ(image->tileCount, 1);
@@ -196,7 +202,7 @@ TEST_F(GLTest, FourChannelPicturesGetTilesWithoutContent) {
   ReleaseImage(image);
 }
 
-TEST_F(GLTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
+TEST_F(TexelTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
   Image* image = CreateImage(640, 480, 3, true);
   CreateTextures(image, kAlphaNone);
   std::vector<GLuint> old;
@@ -216,7 +222,7 @@ TEST_F(GLTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
   EXPECT_FALSE(glIsTexture(current));
 }
 
-TEST_F(GLTest, SetTextureParamsSetsEveryTileAndCountsThem) {
+TEST_F(TexelTest, SetTextureParamsSetsEveryTileAndCountsThem) {
   Image* bare = CreateImage(4, 4, 3, true);
   EXPECT_EQ(SetTextureParams(bare, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp), 0);
   Image* image = CreateImage(3, 5, 3, true);
@@ -242,7 +248,7 @@ TEST_F(GLTest, SetTextureParamsSetsEveryTileAndCountsThem) {
 
 namespace {
 
-class TextureKeptTilesTest : public GLTest {
+class TextureKeptTilesTest : public TexelTest {
  protected:
   void SetUp() override {
     GLTest::SetUp();

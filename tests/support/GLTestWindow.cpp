@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/Effect.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "platform/Clock.h"
 
@@ -20,8 +21,7 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance) {
 Rgb ReadPixel(int x, int y) {
   unsigned char pixel[3] = {0, 0, 0};
   draw::Finish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, 479 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  ReadRgbPixels(x, 479 - y, 1, 1, pixel);
   return Rgb{pixel[0], pixel[1], pixel[2]};
 }
 
@@ -54,7 +54,9 @@ std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation)
 }
 
 void GLTest::SetUp() {
-  window = OpenTestWindow();
+  PresentationChoice presentation;
+  presentation.context = context;
+  window = OpenTestWindow(presentation);
   ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
 }
 

@@ -36,10 +36,14 @@ std::unique_ptr<GLWindow> OpenWindowRetrying(const std::function<std::unique_ptr
 std::unique_ptr<GLWindow> OpenTestWindow(const PresentationChoice& presentation = PresentationChoice());
 
 // A gtest fixture that opens a windowed GLWindow with the default GL state
-// and forgets the effect registry afterwards.
+// and forgets the effect registry afterwards. Its context is OpenGL ES 3.0,
+// as the program's; a fixture that needs OpenGL 1.1's fixed pipeline or
+// desktop-only reads (glGetTexImage) sets context to the desktop
+// compatibility kind in its constructor.
 class GLTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  GLContextKind context = GLContextKind::OpenGLES30;
   std::unique_ptr<GLWindow> window;
 };

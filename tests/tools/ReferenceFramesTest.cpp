@@ -39,6 +39,7 @@
 #include "CaptureFiles.h"
 #include "PngFile.h"
 #include "core/LoadingScreen.h"
+#include "display/Screenshot.h"
 #include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
@@ -226,8 +227,7 @@ TEST_P(Loading, MatchesReference) {
   DrawLoadingFrame(progress, done, total);
   draw::Finish();
   std::vector<unsigned char> rows(640 * 480 * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  ReadRgbPixels(0, 0, 640, 480, rows.data());
   ReleaseLoadingScreen();
   PngPicture drawn;
   drawn.width = 640, drawn.height = 480;
