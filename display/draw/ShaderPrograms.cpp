@@ -13,9 +13,10 @@ struct Program {
   GLuint name = 0;
   GLint clampedAxes = -1;
   GLint borderAlpha = -1;
+  GLint innerSize = -1;
 };
 
-Program programs[3];
+Program programs[4];
 
 GLuint Compile(GLenum stage, const char* source) {
   GLuint shader = glCreateShader(stage);
@@ -57,6 +58,7 @@ bool Link(Program& program, const char* fragmentSource) {
   }
   program.clampedAxes = glGetUniformLocation(program.name, "clampedAxes");
   program.borderAlpha = glGetUniformLocation(program.name, "borderAlpha");
+  program.innerSize = glGetUniformLocation(program.name, "innerSize");
   GLint picture = glGetUniformLocation(program.name, "picture");
   if (picture >= 0) {
     glUseProgram(program.name);
@@ -71,7 +73,8 @@ bool Link(Program& program, const char* fragmentSource) {
 bool OpenPrograms() {
   const bool ok = Link(programs[static_cast<int>(ProgramKind::Color)], kDrawColorFragmentShader) &&
                   Link(programs[static_cast<int>(ProgramKind::Textured)], kDrawTexturedFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::TexturedClamp)], kDrawTexturedClampFragmentShader);
+                  Link(programs[static_cast<int>(ProgramKind::TexturedClamp)], kDrawTexturedClampFragmentShader) &&
+                  Link(programs[static_cast<int>(ProgramKind::TexturedBordered)], kDrawTexturedBorderedFragmentShader);
   if (!ok) ClosePrograms();
   return ok;
 }
@@ -86,6 +89,7 @@ void ClosePrograms() {
 void UseProgram(ProgramKind kind, const BorderClamp& clamp) {
   const Program& program = programs[static_cast<int>(kind)];
   glUseProgram(program.name);
+  if (kind == ProgramKind::TexturedBordered) glUniform2f(program.innerSize, clamp.innerSize[0], clamp.innerSize[1]);
   if (kind != ProgramKind::TexturedClamp) return;
   glUniform2f(program.clampedAxes, clamp.clampedAxes[0], clamp.clampedAxes[1]);
   glUniform1f(program.borderAlpha, clamp.borderAlpha);

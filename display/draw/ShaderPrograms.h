@@ -1,10 +1,11 @@
 #pragma once
 // The layer's programs, built from display/shaders/: colour only, colour
-// times texture, and the same for GL_CLAMP with linear filtering.
+// times texture, and the same for GL_CLAMP with linear filtering: from a
+// copy inside a border ring when both axes clamp, else filtered by hand.
 // Internal to display/draw/.
 namespace draw {
 
-enum class ProgramKind { Color, Textured, TexturedClamp };
+enum class ProgramKind { Color, Textured, TexturedClamp, TexturedBordered };
 
 bool OpenPrograms();
 void ClosePrograms();
@@ -12,9 +13,10 @@ void ClosePrograms();
 struct BorderClamp {
   float clampedAxes[2] = {0, 0};  // 1 clamped, 0 repeated
   float borderAlpha = 0;          // the border's alpha in the texture's format
+  float innerSize[2] = {0, 0};    // TexturedBordered: the picture's size inside the ring
 };
 
-// Makes the program current and sets, for TexturedClamp, the texture's clamping.
+// Makes the program current and sets, for the GL_CLAMP programs, the texture's clamping.
 void UseProgram(ProgramKind kind, const BorderClamp& clamp);
 
 }  // namespace draw

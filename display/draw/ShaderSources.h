@@ -7,5 +7,6 @@ extern const char* const kDrawVertexShader;
 extern const char* const kDrawColorFragmentShader;
 extern const char* const kDrawTexturedFragmentShader;
 extern const char* const kDrawTexturedClampFragmentShader;
+extern const char* const kDrawTexturedBorderedFragmentShader;
 
 }  // namespace draw

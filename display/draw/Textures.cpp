@@ -1,5 +1,7 @@
 // The texture calls of display/draw/Textures.h (binding: GpuState.cpp).
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "display/draw/GLES3.h"
 #include "display/draw/GpuState.h"
@@ -14,6 +16,12 @@ struct TextureRecord {
   TextureWrap wraps[2] = {TextureWrap::Repeat, TextureWrap::Repeat};
   bool hasImage = false;
   bool hasAlpha = false;
+  // The image as uploaded, and, once it is drawn clamped on both axes with
+  // linear filtering, its copy inside a ring of border texels.
+  PixelFormat format = PixelFormat::Rgb;
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  GLuint bordered = 0;
 };
 
 std::unordered_map<TextureId, TextureRecord> records;
@@ -45,6 +53,43 @@ GLint ToGL(TextureWrap wrap) { return wrap == TextureWrap::Repeat ? GL_REPEAT : 
 
 bool NeedsMipmaps(TextureFilter filter) { return filter != TextureFilter::Nearest && filter != TextureFilter::Linear; }
 
+int BytesPerTexel(PixelFormat format) {
+  switch (format) {
+    case PixelFormat::Rgb: return 3;
+    case PixelFormat::Rgba: return 4;
+    case PixelFormat::Luminance: return 1;
+    case PixelFormat::LuminanceAlpha: return 2;
+  }
+  return 4;
+}
+
+// The record's image one texel larger on every side, the ring zero bytes
+// (GL's border colour in every format), linearly filtered and clamped to
+// the edge; bound to texture unit 0.
+void MakeBorderedCopy(TextureRecord& record) {
+  const int texel = BytesPerTexel(record.format);
+  const int width = record.width + 2, height = record.height + 2;
+  std::vector<unsigned char> ringed(static_cast<size_t>(width) * height * texel, 0);
+  for (int y = 0; y < record.height; ++y)
+    std::copy_n(&record.pixels[static_cast<size_t>(y) * record.width * texel], static_cast<size_t>(record.width) * texel,
+                &ringed[(static_cast<size_t>(y + 1) * width + 1) * texel]);
+  glGenTextures(1, &record.bordered);
+  glBindTexture(GL_TEXTURE_2D, record.bordered);
+  const GLenum glFormat = ToGL(record.format);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, GL_UNSIGNED_BYTE,
+               ringed.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void DropBorderedCopy(TextureRecord& record) {
+  if (record.bordered) glDeleteTextures(1, &record.bordered);
+  record.bordered = 0;
+}
+
 // The bound texture's record, or null when none is bound. Draws what was
 // gathered first: it may sample the texture about to change.
 TextureRecord* ChangingBound() {
@@ -71,10 +116,23 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
     anyClamped = anyClamped || clamped;
   }
   clamp.borderAlpha = record.hasAlpha ? 0.0f : 1.0f;
-  return linear && anyClamped ? ProgramKind::TexturedClamp : ProgramKind::Textured;
+  if (!linear || !anyClamped) return ProgramKind::Textured;
+  if (clamp.clampedAxes[0] == 0 || clamp.clampedAxes[1] == 0) return ProgramKind::TexturedClamp;
+  // Both axes clamped: the sampler filters a copy with its border ring,
+  // one lookup instead of four by hand.
+  TextureRecord& drawn = found->second;
+  if (!drawn.bordered) MakeBorderedCopy(drawn);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, drawn.bordered);
+  clamp.innerSize[0] = static_cast<float>(drawn.width);
+  clamp.innerSize[1] = static_cast<float>(drawn.height);
+  return ProgramKind::TexturedBordered;
 }
 
-void ForgetTextures() { records.clear(); }
+void ForgetTextures() {
+  for (auto& entry : records) DropBorderedCopy(entry.second);
+  records.clear();
+}
 
 void GetTextureFilters(TextureFilter& minifying, TextureFilter& magnifying) {
   auto found = records.find(BoundTexture());
@@ -103,6 +161,8 @@ void DeleteTexture(TextureId texture) {
   BeforeGpuChange();
   GLuint name = texture;
   glDeleteTextures(1, &name);
+  auto found = records.find(texture);
+  if (found != records.end()) DropBorderedCopy(found->second);
   records.erase(texture);
 }
 
@@ -114,6 +174,15 @@ void TextureImage(PixelFormat format, int width, int height, const unsigned char
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, GL_UNSIGNED_BYTE, pixels);
   record->hasImage = width > 0 && height > 0;
   record->hasAlpha = format == PixelFormat::Rgba || format == PixelFormat::LuminanceAlpha;
+  DropBorderedCopy(*record);
+  record->format = format;
+  record->width = record->hasImage ? width : 0;
+  record->height = record->hasImage ? height : 0;
+  const size_t bytes = static_cast<size_t>(record->width) * record->height * BytesPerTexel(format);
+  if (pixels)
+    record->pixels.assign(pixels, pixels + bytes);
+  else
+    record->pixels.assign(bytes, 0);
 }
 
 void TextureFilters(TextureFilter minifying, TextureFilter magnifying) {

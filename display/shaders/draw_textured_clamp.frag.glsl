@@ -31,14 +31,6 @@ void main() {
   vec2 corner = floor(at);
   vec2 f = at - corner;
   ivec2 i = ivec2(corner);
-  // Where the four texels all lie inside the clamped axes, GL_CLAMP filters
-  // as the sampler does (it clamps to the edge, which then never shows):
-  // only the pixels within half a texel of such an edge need the hand work.
-  bvec2 inside = bvec2(i.x >= 0 && i.x + 1 < size.x, i.y >= 0 && i.y + 1 < size.y);
-  if ((inside.x || clampedAxes.x < 0.5) && (inside.y || clampedAxes.y < 0.5)) {
-    pixel = fragmentColor * texture(picture, st);
-    return;
-  }
   vec4 below = mix(Texel(i, size), Texel(i + ivec2(1, 0), size), f.x);
   vec4 above = mix(Texel(i + ivec2(0, 1), size), Texel(i + ivec2(1, 1), size), f.x);
   pixel = fragmentColor * mix(below, above, f.y);
