@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # the web build's JPEG and Ogg Vorbis decoders, which the native build
 # compiles too, unused by its program, so that the tests compare them).
 RUN_PACKAGES="cmake ninja-build g++ pkg-config
-  libsdl2-dev libx11-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libstb-dev"
 
@@ -21,8 +21,10 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 # (x11-apps, screen grabs) for the windows, python3 for the layering check,
 # and clang with its runtime (libclang-rt-dev, the one matching Debian's
 # clang) for the fuzz targets and the sanitizer build, which lld links;
-# without that runtime CMake says so and leaves the fuzz targets out.
-TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg
+# without that runtime CMake says so and leaves the fuzz targets out. GLU is
+# the tests' alone: the drawing layer's test holds its perspective and
+# look-at against GLU's, and draws its reference frames through OpenGL 1.1.
+TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-mesa-dev
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
   xvfb xauth xdotool x11-apps x11-utils"
 

@@ -4,7 +4,9 @@
 # run, so the effects carry on as in any capture) and the frames below, one
 # or more for each of the sixteen effects, are compared by the SHA-256 of
 # their raw RGB pixels. A change of any pixel fails; when a drawing change
-# is meant, take the new hashes from this script's failure output.
+# is meant, take the new hashes from this script's failure output (they
+# were last taken when the drawing moved onto OpenGL ES 3.0, once the
+# reference frames test, tests/tools/ReferenceFramesTest.cpp, passed).
 #   capture_frames_unchanged.sh BIN_DIR CONTENT_DIR
 set -e
 bin="$1"; content="$2"
@@ -25,22 +27,22 @@ while read -r t expected shows; do
     failures=$((failures + 1))
   fi
 done << 'TABLE'
-2000 3a2dd1e0b4e5a881389e15c5b1096c13ee3ba43bb2c39e6302caf12974bb9401 title fading in over colour
-8000 3d2ce9be0e730d4a544848bfde581cf1319489de43259e2b071c52ece46e3676 Puke spray, colour, pic, layer stripes
-20000 9c66704786f1b4da34cf4c9005fe61c82bbe971a9e04978b7e0f88a7661e42bf death tunnel, credits, beats, layer
-33000 6f18094372124e9207e50414d80a6facfdf4f37e7b5f706efc17932a06ee0fba dots, shapes, SlipkornOfADown solid
-46000 47fc2ce412b2fab7d6544b845b3257a262aadcb1266386180716ecb54a23b7e0 moteur city flight
-52000 397b0d327975541e86b97ec84d7e74994e7ea008aa9bf0b28539bb29ecd1419d origami unfolding
+2000 61e3b8bd34acc56da56864b1e96b84f86114b007a9d5dc755a377efe2db159f9 title fading in over colour
+8000 c54d42c275b8e2a69ffb54dfd5c5693f793d2aee8508dd3146b62138b5db3087 Puke spray, colour, pic, layer stripes
+20000 99bd299e114084fade5a1f1c70227738eb3e16a317acaed9d1b6bc3fc4dbe9e5 death tunnel, credits, beats, layer
+33000 7646fbdbb3239420a147b84be246f4e0bcd5a9c824c3cf74601e0aac6d1125d8 dots, shapes, SlipkornOfADown solid
+46000 d1da71b3a287b78412b210157b3ec80a9f6f041b67581fa9738d219a124e1657 moteur city flight
+52000 a304e0770ae02b305c19e75671b2fdd0ea3f1a6808471dc6c3a0e25a9d6e4593 origami unfolding
 57000 782234d8ec215208bd3a7bcdec3b04e6fe032516284d7c2a6aa5c56eca613022 piczoom into the sunset
-62000 645bb68d5e7e6a234bfac46c3e621240c4a5cc5860d756ba992b298ff75dfcd2 tremblote words
-70000 7c1d7f2be5036242a629ea80ffb2d14bc82192879276ff5ed626e00de86946f9 sphere with the quill
-82000 6070b616b23e7034f6336865870add5d8e46ad95b4dbed1ed9f1a4a0c3894dbe moteur city, shapes, solid
-92000 659168a00ad46516c88e3ad81e7aa4e0a100586f255e14dcf4131be5d9925984 moteur two cameras
-99000 f0c05270e0be52527e060f9c0f07d7ba122864da75a95067b435b23c0a7c1d9a moteur cubes, greets mask
-105000 0f03ad4c4a8c0901904cc804fc10af1a3a7996f8a24f51f1a47bfd12763e745a dots over the sunset
-110000 cffc5e7e36e0c1b6f2bba0ef7a488751fe318bca34868a937e5b2f7ef8e61e41 origami folding back
-118000 1350ba4db4d1413cfd910f312e196c268be177184c0b90be3d8dd6eab257f7c2 tunel over the grid
-127000 47380028fdd89ec725e08dc965648e3ba0113a504e70ef2a35c802e519917bb0 end card, music fades
+62000 3a3f61dd1e18a0b9d34c9f9b3c10361aae8af7cbbe04f1cea5b062832dc4296c tremblote words
+70000 c62c96b9b1c34a3ebc912a08e6297340299427628efa9841a70d41fb91231c4b sphere with the quill
+82000 5708a104f05f957ab2c660a90c54e2fc99eef33cf8674c034fc6af5fd9f7c4ed moteur city, shapes, solid
+92000 c77a79667c6448ac6150a53e703fc37e03bb1dbcb4584a6fae21be283f374875 moteur two cameras
+99000 e8b5e7c31ef5ab6129089d3693118b73b99e9b192383d349957d88eedfd85fe6 moteur cubes, greets mask
+105000 e475862a972c6953cc3cbcfa1c8060d3b01c763cbe9f31f282d15575b1358c8a dots over the sunset
+110000 258b120d8b6e7a6f6ba30e9dbb7136ec944f21e81a9477bdaad2a76a4fdee9ca origami folding back
+118000 ed178d032002e2eaf2a17d2a8b1220c1ffbe29b54faa2fa22a0e7697eb2dd6ec tunel over the grid
+127000 3dffb20d28dabda11e90d8d70fdde5b25932d228670ff75383e0f293e12fc594 end card, music fades
 TABLE
 [ "$failures" -eq 0 ] || exit 1
 echo "16 frames of the default timeline are unchanged"
