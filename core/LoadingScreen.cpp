@@ -18,7 +18,7 @@ Image* LoadOpaque(const char* name) {
     CreateTextures(image, kAlphaNone);
     // Clamped: drawn larger than texel for pixel (display/RenderScale.h),
     // the tiles' edges would otherwise blend with their far sides.
-    SetTextureParams(image, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::ClampToEdge, draw::TextureWrap::ClampToEdge);
+    SetTextureParams(image, draw::TextureFilter::Linear, draw::TextureWrap::ClampToEdge);
   } else {
     std::fprintf(stderr, "loading screen: \"%s\" cannot be loaded; the loading is shown without it\n", name);
   }

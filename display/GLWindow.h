@@ -133,8 +133,8 @@ class GLWindow {
 
   PlatformWindow* platform_ = nullptr;
   bool hasContext_ = false;
-  bool drawOpen_ = false;
-  std::string contextVersion_;  // GL_VERSION, e.g. "OpenGL ES 3.2 Mesa 22.3.6"  // the drawing layer (display/draw/Draw.h) runs on the context
+  bool drawOpen_ = false;  // the drawing layer (display/draw/Draw.h) runs on the context
+  std::string contextVersion_;  // GL_VERSION, e.g. "OpenGL ES 3.2 Mesa 22.3.6"
   OffscreenTarget target_;
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };

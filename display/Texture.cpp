@@ -282,6 +282,10 @@ int SetTextureParams(Image* image, draw::TextureFilter minifying, draw::TextureF
   return image->tileCount;
 }
 
+int SetTextureParams(Image* image, draw::TextureFilter filter, draw::TextureWrap wrap) {
+  return SetTextureParams(image, filter, filter, wrap, wrap);
+}
+
 unsigned BindTile(Image* image, int index) {
   if (!image || !image->tiles || index < 0 || index >= image->tileCount) return 0;
   unsigned texture = image->tiles[index].texture;

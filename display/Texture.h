@@ -43,6 +43,8 @@ void EndKeptTilesRound();
 // Sets both filters and both wrap modes on every tile; returns the tile count.
 int SetTextureParams(Image* image, draw::TextureFilter minifying, draw::TextureFilter magnifying,
                      draw::TextureWrap wrapS, draw::TextureWrap wrapT);
+// The same filter both ways and the same wrap on both axes, as the effects set them.
+int SetTextureParams(Image* image, draw::TextureFilter filter, draw::TextureWrap wrap);
 
 // Binds the tile's texture and returns it (0 for an
 // index out of range, which binds no texture).

@@ -184,7 +184,7 @@ float PukeEffect::Load() {
   picture = LoadImage(kPictureName, 1);
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureWrap::Clamp);
   }
   if (!picture || picture->tileCount == 0)
     std::fprintf(stderr, "Puke: \"%s\" %s; the ropes are not drawn\n", kPictureName,

@@ -44,7 +44,7 @@ float SlipkornOfADownEffect::Load() {
     picture = LoadImage(kSlipkornPictureName, 1);
     if (picture) {
       CreateTextures(picture, kAlphaFromPixels);
-      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
     } else {
       std::fprintf(stderr, "SlipkornOfADown: \"%s\" cannot be loaded; nothing flashes\n", kSlipkornPictureName);
     }

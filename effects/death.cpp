@@ -80,7 +80,7 @@ void LoadCredit(int index) {
   unsigned char* pixels = picture->Pixels();
   for (size_t i = 0; i < bytes; ++i) pixels[i] = static_cast<unsigned char>(255 - pixels[i]);
   CreateTextures(picture, kAlphaFromPixels);
-  SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
 }
 
 // The outline samples of morph entry index, or those of its partner when

@@ -98,7 +98,7 @@ float DotsEffect::Load() {
   picture = LoadImage(kPictureName, 1);
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
   } else {
     std::fprintf(stderr, "dots: \"%s\" cannot be loaded; the flakes are not drawn\n", kPictureName);
   }

@@ -66,7 +66,7 @@ void CreateNoise() {
     alpha[i] = (Rand() & 255) > 128 ? static_cast<unsigned char>(Rand()) : 0;
   }
   CreateTextures(noise, noiseAlpha);
-  SetTextureParams(noise, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  SetTextureParams(noise, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
 }
 
 // Brings g into [-h, h] as stepping by h would, but in one step: a huge
@@ -177,7 +177,7 @@ float LayerEffect::Load() {
   stripes[loadCalls] = picture;
   if (picture) {
     CreateTextures(picture, kAlphaFromPixels);
-    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp);
   }
   if (!Drawable(picture)) std::fprintf(stderr, "layer: \"%s\" cannot be loaded; its stripes are not drawn\n", name);
 

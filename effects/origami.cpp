@@ -105,7 +105,7 @@ float OrigamiEffect::Load() {
     event->mask = event->maskName ? LoadImage(event->maskName, 1) : nullptr;
     if (event->picture) {
       CreateTextures(event->picture, event->mask);
-      SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+      SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureWrap::Clamp);
     }
   }
   return loader.Progress();

@@ -124,7 +124,7 @@ float PicEffect::Load() {
         CreateTextures(event->picture, event->mask);
       }
       if (event->picture)
-        SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+        SetTextureParams(event->picture, draw::TextureFilter::Linear, draw::TextureWrap::Repeat);
       else
         std::fprintf(stderr, "pic: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                      event->pictureName, event->maskName, event->start);
@@ -181,9 +181,9 @@ void PicEffect::Render(int t, EffectEvent* base) {
   int viewport[4] = {};
   draw::GetViewport(viewport);
   bool texelForPixel = viewport[2] == 640 * RenderScale() && viewport[3] == 480 * RenderScale();
-  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
   DrawImageTiles(picture, static_cast<float>(x), static_cast<float>(y));
-  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  if (texelForPixel) SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureWrap::Repeat);
   draw::Disable(draw::Feature::Blend);
 }
 

@@ -169,7 +169,7 @@ float ShapesEffect::Load() {
   if (picture) {
     CreateTextures(picture, kAlphaNone);
     BindTile(picture, 0);
-    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+    SetTextureParams(picture, draw::TextureFilter::Linear, draw::TextureWrap::Clamp);
   } else {
     // Nothing of the solid is textured, so it is drawn as ever.
     std::fprintf(stderr, "shapes: \"%s\" cannot be loaded; the solid is drawn without it\n", kPictureName);

@@ -136,7 +136,7 @@ float SphereEffect::Load() {
     picture = LoadImage(kSpherePicture, 1);
     if (picture) {
       CreateTextures(picture, kAlphaFromPixels);
-      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+      SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
     } else {
       std::fprintf(stderr, "sphere: picture \"%s\" cannot be loaded; the flakes are drawn without it\n",
                    kSpherePicture);

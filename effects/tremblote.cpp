@@ -79,7 +79,7 @@ float TrembloteEffect::Load() {
     // (display/RenderScale.h) keeps the tiles' seams from blending with the
     // far edge.
     if (event->picture)
-      SetTextureParams(event->picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+      SetTextureParams(event->picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
     else
       std::fprintf(stderr, "tremblote: neither \"%s\" nor \"%s\" can be loaded; the event at %d ms is not drawn\n",
                    event->pictureName ? event->pictureName : "", event->maskName ? event->maskName : "",

@@ -70,9 +70,9 @@ void MakeBorderedCopy(TextureRecord& record) {
   const int texel = BytesPerTexel(record.format);
   const int width = record.width + 2, height = record.height + 2;
   std::vector<unsigned char> ringed(static_cast<size_t>(width) * height * texel, 0);
+  const size_t row = static_cast<size_t>(record.width) * texel;
   for (int y = 0; y < record.height; ++y)
-    std::copy_n(&record.pixels[static_cast<size_t>(y) * record.width * texel], static_cast<size_t>(record.width) * texel,
-                &ringed[(static_cast<size_t>(y + 1) * width + 1) * texel]);
+    std::copy_n(&record.pixels[y * row], row, &ringed[(static_cast<size_t>(y + 1) * width + 1) * texel]);
   glGenTextures(1, &record.bordered);
   glBindTexture(GL_TEXTURE_2D, record.bordered);
   const GLenum glFormat = ToGL(record.format);

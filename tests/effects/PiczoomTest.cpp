@@ -44,7 +44,7 @@ class PiczoomTest : public GLTest {
     picture = MakeImage(640, 480, 3, Encode);
     picture->name = "zoom.jpg";
     CreateTextures(picture, kAlphaNone);
-    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+    SetTextureParams(picture, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
   }
 
   PiczoomEvent* AddAndLoad(const char* params) {

@@ -104,7 +104,7 @@ TEST_F(TexelTest, NarrowTilesDrawInPlace) {
     for (int c = 0; c < 3; ++c) p[c] = Code(x, y, c);
   });
   CreateTextures(image, kAlphaNone);
-  SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat, draw::TextureWrap::Repeat);
+  SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureWrap::Repeat);
   Set2DProjection();
   draw::Disable(draw::Feature::DepthTest);
   const int scale = 20;
@@ -224,10 +224,12 @@ TEST_F(TexelTest, RebuildingReplacesTheOldTexturesAndDestructionDeletesThem) {
 
 TEST_F(TexelTest, SetTextureParamsSetsEveryTileAndCountsThem) {
   Image* bare = CreateImage(4, 4, 3, true);
-  EXPECT_EQ(SetTextureParams(bare, draw::TextureFilter::Nearest, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp), 0);
+  EXPECT_EQ(SetTextureParams(bare, draw::TextureFilter::Nearest, draw::TextureWrap::Clamp), 0);
   Image* image = CreateImage(3, 5, 3, true);
   CreateTextures(image, kAlphaNone);
-  EXPECT_EQ(SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Repeat), 4);
+  EXPECT_EQ(SetTextureParams(image, draw::TextureFilter::Nearest, draw::TextureFilter::Linear, draw::TextureWrap::Clamp,
+                             draw::TextureWrap::Repeat),
+            4);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(BindTile(image, i), image->tiles[i].texture);
     draw::TextureFilter minifying, magnifying;
@@ -289,7 +291,7 @@ draw::TextureWrap WrapS(Image* image) {
 TEST_F(TextureKeptTilesTest, SamePixelsAndAlphaGetTheKeptTextures) {
   Image* first = GreyPicture(90);
   CreateTextures(first, kAlphaFromPixels);
-  SetTextureParams(first, draw::TextureFilter::Linear, draw::TextureFilter::Linear, draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+  SetTextureParams(first, draw::TextureFilter::Linear, draw::TextureWrap::Clamp);
   std::vector<unsigned> names;
   for (int i = 0; i < first->tileCount; ++i) names.push_back(first->tiles[i].texture);
   ReleaseImage(first);
