@@ -42,11 +42,11 @@ unsigned char MaskAlpha(const Image* mask, int x, int y) {
   return static_cast<unsigned char>((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8);
 }
 
-// True when texels went up.
-bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& alpha) {
+// Uploads the tile's texels, when the image has any in a form tiles take.
+void UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& alpha) {
   int channels = image->Channels();
   const unsigned char* pixels = image->Pixels();
-  if (!pixels || tile.w <= 0 || tile.h <= 0 || (channels != 1 && channels != 3)) return false;
+  if (!pixels || tile.w <= 0 || tile.h <= 0 || (channels != 1 && channels != 3)) return;
   int width = image->Width();
 
   int components = channels;
@@ -74,7 +74,6 @@ bool UploadTile(const Image* image, const TextureTile& tile, const AlphaSource& 
     }
   }
   draw::TextureImage(format, tile.w, tile.h, texels.data());
-  return true;
 }
 
 // What tells apart the textures of one picture and alpha source from
@@ -126,7 +125,6 @@ TileKey KeyOf(const Image* image, const AlphaSource& alpha) {
 struct KeptTiles {
   TileKey key;
   std::vector<TextureTile> tiles;  // the textures are the entry's while no image holds them
-  bool uploaded = false;           // texels went up (and the unpack alignment was set)
   Image* holder = nullptr;
   int round = 0;
 };
@@ -177,7 +175,6 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
     key = KeyOf(image, alpha);
     if (TakeKeptTiles(image, key)) return;
   }
-  bool uploaded = false;
   int width = image->Width() > 0 ? image->Width() : 0;
   // Rows stored bottom-up are not cut: such an image gets one empty row of tiles.
   int height = image->Height() > 0 ? image->Height() : 0;
@@ -202,7 +199,7 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
       tile.w = w;
       tile.h = h;
       draw::BindTexture(tile.texture);
-      uploaded = UploadTile(image, tile, alpha) || uploaded;
+      UploadTile(image, tile, alpha);
       y0 += h;
       restHeight -= h;
     }
@@ -214,7 +211,6 @@ void BuildTiles(Image* image, const AlphaSource& alpha) {
     KeptTiles kept;
     kept.key = key;
     kept.tiles.assign(image->tiles, image->tiles + image->tileCount);
-    kept.uploaded = uploaded;
     kept.holder = image;
     kept.round = keptRound;
     keptTiles.push_back(kept);

@@ -16,8 +16,8 @@ struct TextureRecord {
   TextureWrap wraps[2] = {TextureWrap::Repeat, TextureWrap::Repeat};
   bool hasImage = false;
   bool hasAlpha = false;
-  // The image as uploaded, and, once it is drawn clamped on both axes with
-  // linear filtering, its copy inside a ring of border texels.
+  // The image as uploaded (kept until it is drawn clamped on both axes with
+  // linear filtering), then its copy inside a ring of border texels.
   PixelFormat format = PixelFormat::Rgb;
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
@@ -83,6 +83,8 @@ void MakeBorderedCopy(TextureRecord& record) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The copy stands for the image from now on, until the next image.
+  record.pixels = std::vector<unsigned char>();
 }
 
 void DropBorderedCopy(TextureRecord& record) {
@@ -134,18 +136,21 @@ void ForgetTextures() {
   records.clear();
 }
 
-void GetTextureFilters(TextureFilter& minifying, TextureFilter& magnifying) {
+// The bound texture's record; GL's initial values when none is bound.
+const TextureRecord& BoundRecord() {
+  static const TextureRecord initial;
   auto found = records.find(BoundTexture());
-  const TextureRecord record = found == records.end() ? TextureRecord() : found->second;
-  minifying = record.minifying;
-  magnifying = record.magnifying;
+  return found == records.end() ? initial : found->second;
+}
+
+void GetTextureFilters(TextureFilter& minifying, TextureFilter& magnifying) {
+  minifying = BoundRecord().minifying;
+  magnifying = BoundRecord().magnifying;
 }
 
 void GetTextureWraps(TextureWrap& s, TextureWrap& t) {
-  auto found = records.find(BoundTexture());
-  const TextureRecord record = found == records.end() ? TextureRecord() : found->second;
-  s = record.wraps[0];
-  t = record.wraps[1];
+  s = BoundRecord().wraps[0];
+  t = BoundRecord().wraps[1];
 }
 
 TextureId CreateTexture() {
