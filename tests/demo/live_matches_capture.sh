@@ -68,6 +68,11 @@ for run in $runs; do
   shots=""
   for t in "$@"; do shots="$shots --screenshot-at $t"; done
   rm -f ./*.jpg
+  # The files exist before the demo starts: the loop below may count lines
+  # before the background shell has opened them (on a busy machine it did,
+  # found no file and killed the demo at once).
+  : > out.txt
+  : > errors.txt
   # shellcheck disable=SC2086
   SDL_AUDIODRIVER=dummy "$bin/quillotrope2" --window $shots "$start" > out.txt 2> errors.txt &
   pid=$!
