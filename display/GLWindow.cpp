@@ -1,6 +1,6 @@
 #include "display/GLWindow.h"
 
-#include <GL/gl.h>
+#include "display/draw/GLES3.h"
 
 #include <cmath>
 #include <string>

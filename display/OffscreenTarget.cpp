@@ -1,8 +1,6 @@
 #include "display/OffscreenTarget.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "display/draw/GLES3.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "display/Screenshot.h"
 
-#include <GL/gl.h>
+#include "display/draw/GLES3.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "display/PictureFit.h"
 #include "display/draw/Draw.h"
 #include "platform/Files.h"
+#include "platform/SavedFile.h"
 #include "resources/Image.h"
 
 namespace {
@@ -116,6 +117,7 @@ std::string TakeScreenshot(GLWindow& window, ShotSource source) {
     image->record->pixels = buffer;
     SaveJpeg(image, name.c_str());
     delete image;
+    OfferSavedFile(name.c_str());
   }
   std::free(buffer);
   return name;

@@ -1,9 +1,8 @@
 #include "music/AudioDecoder.h"
+#include "music/SoundFile.h"
 #include "platform/Memory.h"
 #include "platform/Numbers.h"
 #include "resources/DataFileCache.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,49 +104,43 @@ void MapChannels(const float* from, int fromChannels, int64_t frames, float* to,
 }
 
 // Whether the file can be decoded on demand: it announces its exact length
-// and needs no resampling. libsndfile gives SF_COUNT_MAX for a length it does
-// not know, and MP3's length may be an estimate.
-bool DecodesOnDemand(const SF_INFO& info, int rate) {
-  bool mp3 = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-  return info.samplerate == rate && info.frames > 0 && info.frames < SF_COUNT_MAX && !mp3;
+// and needs no resampling.
+bool DecodesOnDemand(const SoundFile& file, int rate) {
+  return file.Rate() == rate && file.ExactFrames() > 0;
 }
 
 // Decodes the whole file at once, resampled to rate; empty when it gives
 // no frame.
-std::vector<float> DecodeWhole(SNDFILE* file, const SF_INFO& info, int rate, int channels) {
-  int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * info.samplerate;
+std::vector<float> DecodeWhole(SoundFile& file, int rate, int channels) {
+  int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * file.Rate();
   std::vector<float> samples;
-  if (info.frames > 0 && info.frames < SF_COUNT_MAX) {
-    samples.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames) * channels));
+  if (file.ExactFrames() > 0) {
+    samples.reserve(static_cast<size_t>(std::min<int64_t>(file.ExactFrames(), maxFrames) * channels));
     AdviseLargePages(samples.data(), samples.capacity() * sizeof(float));
   }
-  std::vector<float> chunk(static_cast<size_t>(kDecodeChunkFrames) * info.channels);
+  std::vector<float> chunk(static_cast<size_t>(kDecodeChunkFrames) * file.Channels());
   int64_t frames = 0;
   while (frames < maxFrames) {
-    sf_count_t got = sf_readf_float(file, chunk.data(), kDecodeChunkFrames);
+    int64_t got = file.ReadFrames(chunk.data(), kDecodeChunkFrames);
     if (got <= 0) break;
-    got = std::min<sf_count_t>(got, maxFrames - frames);
+    got = std::min<int64_t>(got, maxFrames - frames);
     size_t base = samples.size();
     samples.resize(base + static_cast<size_t>(got) * channels);
-    MapChannels(chunk.data(), info.channels, got, samples.data() + base, channels);
+    MapChannels(chunk.data(), file.Channels(), got, samples.data() + base, channels);
     frames += got;
   }
-  if (frames > 0 && info.samplerate != rate) ResampleInterleaved(samples, channels, info.samplerate, rate);
+  if (frames > 0 && file.Rate() != rate) ResampleInterleaved(samples, channels, file.Rate(), rate);
   return samples;
 }
 
 }  // namespace
 
 struct DecodedAudio::Decoder {
-  SNDFILE* file = nullptr;  // null once it gave its last frame
+  std::unique_ptr<SoundFile> file;  // null once it gave its last frame
   int fileChannels = 0;
   std::vector<float> chunk;
 
-  ~Decoder() { CloseFile(); }
-  void CloseFile() {
-    if (file) sf_close(file);
-    file = nullptr;
-  }
+  void CloseFile() { file.reset(); }
 };
 
 DecodedAudio::DecodedAudio() = default;
@@ -185,12 +178,12 @@ int64_t DecodedAudio::ReadFile(int64_t frameEnd) const {
   int64_t done = decoded_.load(std::memory_order_relaxed);  // this thread is its only writer
   float* samples = samples_.get();
   while (done < frameEnd && decoder_->file) {
-    sf_count_t got = sf_readf_float(decoder_->file, decoder_->chunk.data(), kDecodeChunkFrames);
+    int64_t got = decoder_->file->ReadFrames(decoder_->chunk.data(), kDecodeChunkFrames);
     if (got <= 0) {
       decoder_->CloseFile();
       break;
     }
-    got = std::min<sf_count_t>(got, frames_ - done);
+    got = std::min<int64_t>(got, frames_ - done);
     MapChannels(decoder_->chunk.data(), decoder_->fileChannels, got, samples + done * channels, channels);
     done += got;
     decoded_.store(done, std::memory_order_release);
@@ -217,36 +210,31 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
   std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
 
   *out = DecodedAudio();
-  SF_INFO info{};
-  SNDFILE* file = sf_open(diskPath.c_str(), SFM_READ, &info);
-  if (!file) return false;
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    sf_close(file);
-    return false;
-  }
+  std::unique_ptr<SoundFile> file = OpenSoundFile(diskPath.c_str());
+  if (!file || file->Channels() <= 0 || file->Rate() <= 0) return false;
+  const int fileChannels = file->Channels();
   out->rate = rate;
   out->channels = channels;
-  out->sourceChannels = info.channels;
+  out->sourceChannels = fileChannels;
   bool ok = false;
   try {
-    if (DecodesOnDemand(info, rate)) {
+    if (DecodesOnDemand(*file, rate)) {
       int64_t maxFrames = static_cast<int64_t>(kMaxDecodedSeconds) * rate;
-      out->frames_ = std::min<int64_t>(info.frames, maxFrames);
+      out->frames_ = std::min<int64_t>(file->ExactFrames(), maxFrames);
       // Left uninitialised: a page is touched only when its frames are decoded.
       size_t count = static_cast<size_t>(out->frames_) * channels;
       out->samples_.reset(new float[count]);
       AdviseLargePages(out->samples_.get(), count * sizeof(float));
       out->decoder_.reset(new DecodedAudio::Decoder());
-      out->decoder_->file = file;
-      file = nullptr;  // the decoder owns it now
-      out->decoder_->fileChannels = info.channels;
-      out->decoder_->chunk.resize(static_cast<size_t>(kDecodeChunkFrames) * info.channels);
+      out->decoder_->file = std::move(file);  // the decoder owns it now
+      out->decoder_->fileChannels = fileChannels;
+      out->decoder_->chunk.resize(static_cast<size_t>(kDecodeChunkFrames) * fileChannels);
       // A file that gives not even its first frame is no sound file.
       ok = out->ReadFile(1) > 0;
     } else {
-      std::vector<float> samples = DecodeWhole(file, info, rate, channels);
+      std::vector<float> samples = DecodeWhole(*file, rate, channels);
       if (!samples.empty()) {
-        DecodedAudio whole = DecodedAudio::FromSamples(rate, channels, info.channels, samples);
+        DecodedAudio whole = DecodedAudio::FromSamples(rate, channels, fileChannels, samples);
         *out = std::move(whole);
         ok = true;
       }
@@ -254,7 +242,6 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  if (file) sf_close(file);
   if (!ok) *out = DecodedAudio();
   return ok;
 }

@@ -4,6 +4,8 @@
 #   setup.sh                 every package, then the whole build (test.sh)
 #   setup.sh --demo-packages only what building and playing the demo needs,
 #                            and nothing built (run-demo.sh builds its own)
+#   setup.sh --web-packages  that and emscripten, for the web build
+#                            (run-web.sh builds it)
 set -e
 cd "$(dirname "$0")/.."
 
@@ -28,8 +30,13 @@ TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
   xvfb xauth xdotool x11-apps x11-utils"
 
-PACKAGES="$RUN_PACKAGES $TEST_PACKAGES"
+# The web build (emscripten; its optimiser runs on node) and its tests
+# (Chromium, driven from node by puppeteer-core, installed below with npm).
+WEB_PACKAGES="emscripten nodejs chromium"
+
+PACKAGES="$RUN_PACKAGES $TEST_PACKAGES $WEB_PACKAGES"
 [ "$1" = "--demo-packages" ] && PACKAGES="$RUN_PACKAGES"
+[ "$1" = "--web-packages" ] && PACKAGES="$RUN_PACKAGES emscripten nodejs"
 
 missing=""
 for package in $PACKAGES; do
@@ -42,7 +49,14 @@ if [ -n "$missing" ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
 fi
-[ "$1" = "--demo-packages" ] && exit 0
+[ "$1" = "--demo-packages" ] || [ "$1" = "--web-packages" ] && exit 0
+
+# puppeteer-core for the browser tests, at the version tests/web's lock
+# file pins; again only when the lock file changed.
+if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"

@@ -174,10 +174,12 @@ ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
   ApplyAll();
   glDisable(GL_CULL_FACE);  // faces are culled in assembly
   glLineWidth(1);           // wider lines are geometry
+#ifndef __EMSCRIPTEN__
   if (!OnEsContext()) {
     // What fixed-pipeline code may have left that would change the draw.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }
+#endif
   if (!gpu.texture2D) return ProgramKind::Color;
   return SamplingOf(gpu.texture, clamp);
 }

@@ -22,7 +22,7 @@ FOLDER = re.compile(r"^\s*foreach\(folder\s+([^)]*)\)", re.M)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Headers that talk to the operating system, its window or its audio device.
 OS_HEADERS = re.compile(r"^(unistd\.h|fcntl\.h|strings\.h|dirent\.h|sys/.*|windows\.h|"
-                        r"pthread\.h|chrono|thread|ctime|time\.h|SDL.*)$")
+                        r"pthread\.h|chrono|thread|ctime|time\.h|SDL.*|emscripten.*)$")
 SOURCE_SUFFIXES = (".cpp", ".h")
 GL_HEADER = re.compile(r"^(GL|GLES\d*|EGL|KHR)/")
 GL_CALL = re.compile(r"\b(gl|glu)[A-Z]\w*\s*\(")

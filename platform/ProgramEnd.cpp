@@ -1,0 +1,3 @@
+#include "platform/ProgramEnd.h"
+
+void AnnounceProgramEnd(int) {}

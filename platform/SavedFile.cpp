@@ -1,0 +1,3 @@
+#include "platform/SavedFile.h"
+
+void OfferSavedFile(const char*) {}

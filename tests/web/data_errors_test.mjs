@@ -1,0 +1,35 @@
+// Broken data never leaves a blank canvas: a missing okra_rulez.rar, a file
+// that is no RAR archive at all, one cut short (its timeline lost) and one
+// with damaged members each show what is wrong in the page.
+//   node data_errors_test.mjs SITE_DIR
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {check, launchBrowser, openPage, results, serveSite, waitVisible} from './harness.mjs';
+
+const [siteDir] = process.argv.slice(2);
+const archive = fs.readFileSync(path.join(siteDir, 'okra_rulez.rar'));
+const damaged = Buffer.from(archive);
+for (let i = 1000; i < damaged.length; i += 5000) damaged[i] ^= 0x55;
+
+const kCases = [
+  {what: 'a missing okra_rulez.rar', file: null, panel: '#error', says: /"okra_rulez\.rar" could not be downloaded \(HTTP 404: it is missing\)/},
+  {what: 'an okra_rulez.rar that is no archive', file: Buffer.from('<html>not found</html>'), panel: '#error', says: /"okra_rulez\.rar" is damaged: it is not a RAR archive/},
+  {what: 'an okra_rulez.rar cut short', file: archive.subarray(0, 200000), panel: '#messages', says: /no timeline: "script\.txt" is missing or empty .* cannot be read from "okra_rulez\.rar"/},
+  {what: 'an okra_rulez.rar with damaged members', file: damaged, panel: '#messages', says: /cannot be loaded/},
+];
+
+const browser = await launchBrowser();
+try {
+  for (const {what, file, panel, says} of kCases) {
+    const server = await serveSite(siteDir, {'okra_rulez.rar': file});
+    const {page} = await openPage(browser, `${server.url}?launcher=0`);
+    const text = await waitVisible(page, panel);
+    check(says.test(text), `${what}: the page says so ("${text.trim().split('\n').slice(-1)[0]}")`);
+    await page.close();
+    await server.close();
+  }
+} finally {
+  await browser.close();
+}
+process.exit(results.failed ? 1 : 0);

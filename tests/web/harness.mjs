@@ -1,0 +1,115 @@
+// What the browser tests share: a static server for the site (with files
+// replaced or left out, for the tests of broken data), headless Chromium
+// drawing WebGL 2 through SwiftShader, and the page's observable state.
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+// Long enough for a slow frame on a busy machine; every wait is for a state.
+export const kWaitMs = 120000;
+
+// Serves siteDir at http://127.0.0.1:PORT/. overrides maps a file name to
+// its bytes instead, or to null for a missing file.
+export async function serveSite(siteDir, overrides = {}) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    let body = null;
+    if (Object.hasOwn(overrides, name)) {
+      body = overrides[name];
+    } else if (!name.includes('..')) {
+      try {
+        body = fs.readFileSync(path.join(siteDir, name));
+      } catch {
+        body = null;
+      }
+    }
+    if (body === null) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': kTypes[path.extname(name)] || 'application/octet-stream', 'Content-Length': body.length});
+    response.end(body);
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise(resolve => server.close(resolve))};
+}
+
+export async function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    protocolTimeout: kWaitMs * 2,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+           '--no-sandbox', '--mute-audio'],
+  });
+}
+
+// A 640 x 480 page at the device pixel ratio 1 (the picture then fills the
+// canvas exactly), its console gathered: every message, with the errors
+// (console errors and uncaught exceptions) apart.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
+  page.setDefaultTimeout(kWaitMs);
+  const log = {lines: [], errors: []};
+  page.on('console', message => {
+    log.lines.push(message.text());
+    if (message.type() === 'error') log.errors.push(message.text());
+  });
+  page.on('pageerror', error => log.errors.push(`uncaught: ${error.message}`));
+  await page.goto(url);
+  return {page, log};
+}
+
+// Asks the page every 100 ms until fn(arg), evaluated in it, is true.
+// (Puppeteer's own waits stalled in headless Chromium on a page that draws
+// nothing.)
+export async function waitUntil(page, fn, arg, what) {
+  const start = Date.now();
+  while (!(await page.evaluate(fn, arg))) {
+    if (Date.now() - start > kWaitMs) throw new Error(`timed out waiting for ${what}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+
+export async function waitForTitle(page, pattern) {
+  await waitUntil(page, source => new RegExp(source).test(document.title), pattern.source, `a title ${pattern}`);
+  return page.title();
+}
+
+export async function waitForLine(log, pattern) {
+  const start = Date.now();
+  while (!log.lines.some(line => pattern.test(line))) {
+    if (Date.now() - start > kWaitMs) throw new Error(`no console line ${pattern} in: ${log.lines.slice(-5).join(' | ')}`);
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+  return log.lines.find(line => pattern.test(line));
+}
+
+export async function waitVisible(page, selector) {
+  await waitUntil(page, query => {
+    const element = document.querySelector(query);
+    return element && !element.hidden && element.checkVisibility();
+  }, selector, `${selector} to show`);
+  return page.$eval(selector, element => element.textContent);
+}
+
+export async function waitHidden(page, selector) {
+  await waitUntil(page, query => document.querySelector(query).hidden, selector, `${selector} to hide`);
+}
+
+// The canvas as shown, as PNG bytes.
+export async function canvasPng(page, selector = '#canvas') {
+  const element = await page.$(selector);
+  return Buffer.from(await element.screenshot({type: 'png'}));
+}
+
+// Reports one check: prints it, and remembers a failure for the exit status.
+export const results = {failed: 0};
+export function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) results.failed += 1;
+}

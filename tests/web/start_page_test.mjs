@@ -1,0 +1,90 @@
+// The page as a viewer meets it: the launcher appears in the page as its
+// start page, Start starts the demo, Escape ends it with a replay button,
+// and Replay plays it again; the console stays free of errors throughout.
+// Then launcher=0: one "Click to start" where the browser holds the sound
+// back until a click.
+//   node start_page_test.mjs SITE_DIR OUT_DIR
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {canvasPng, check, launchBrowser, openPage, results, serveSite, waitForLine, waitHidden, waitVisible} from './harness.mjs';
+import {decodePng} from './png.mjs';
+import puppeteer from 'puppeteer-core';
+
+const [siteDir, outDir] = process.argv.slice(2);
+fs.mkdirSync(outDir, {recursive: true});
+
+// The launcher's backdrop is 512 x 320, shown in the middle of the 640 x 480
+// page; Start's picture sits at (123, 254) in it.
+const kStart = {x: (640 - 512) / 2 + 123 + 60, y: (480 - 320) / 2 + 254 + 20};
+
+// The mean brightness of a canvas' picture, 0..255.
+function brightness(png) {
+  const {rgb} = decodePng(png);
+  let sum = 0;
+  for (const value of rgb) sum += value;
+  return sum / rgb.length;
+}
+
+async function waitForPicture(page) {
+  for (;;) {
+    const png = await canvasPng(page);
+    if (brightness(png) > 10) return png;
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+
+const server = await serveSite(siteDir);
+const browser = await launchBrowser();
+try {
+  const {page, log} = await openPage(browser, server.url);
+  await waitVisible(page, '#launcher');
+  const launcherPng = await canvasPng(page, '#launcher');
+  fs.writeFileSync(path.join(outDir, 'launcher.png'), launcherPng);
+  check(brightness(launcherPng) > 10, 'the start page shows the launcher');
+  check(await page.$eval('#canvas', canvas => canvas.hidden), 'the demo\'s canvas waits behind it');
+
+  await page.mouse.move(kStart.x, kStart.y);
+  await page.mouse.click(kStart.x, kStart.y);
+  const display = await waitForLine(log, /^Display /);
+  check(/^Display (fullscreen|in a window), 32 bits$/.test(display), `Start starts the demo ("${display}")`);
+  await waitHidden(page, '#launcher');
+  fs.writeFileSync(path.join(outDir, 'started.png'), await waitForPicture(page));
+  check(true, 'the demo draws its first picture');
+  check(await page.evaluate(() => window.Module.audioContext.state === 'running'), 'the sound runs');
+
+  await page.keyboard.press('Escape');
+  await waitVisible(page, '#replay');
+  check(true, 'Escape ends the demo with a replay button');
+  const displays = log.lines.filter(line => /^Display /.test(line)).length;
+  await page.click('#replay');
+  await waitForLine({lines: log.lines, errors: []}, /^Display in a window/);
+  check(log.lines.filter(line => /^Display /.test(line)).length === displays + 1, 'Replay plays the demo again');
+  await waitHidden(page, '#replay');
+  check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
+  await page.close();
+} finally {
+  await browser.close();
+}
+
+// Without the autoplay allowance the browser keeps sound back until a click.
+const strict = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--mute-audio',
+         '--autoplay-policy=document-user-activation-required'],
+});
+try {
+  const {page, log} = await openPage(strict, `${server.url}?launcher=0`);
+  const label = await waitVisible(page, '#click-to-start');
+  check(label === 'Click to start', 'launcher=0 asks for one click before the sound');
+  check(!log.lines.some(line => /^Display /.test(line)), 'nothing plays before it');
+  await page.click('#click-to-start');
+  const display = await waitForLine(log, /^Display /);
+  check(display === 'Display in a window, 32 bits', `the click starts the demo without the launcher ("${display}")`);
+  check(await page.evaluate(() => window.Module.audioContext.state === 'running'), 'the sound runs after the click');
+  check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
+} finally {
+  await strict.close();
+  await server.close();
+}
+process.exit(results.failed ? 1 : 0);
