@@ -15,6 +15,7 @@
 const kDataFiles = ['okra_rulez.rar', 'music.ogg'];
 const kProgram = 'quillotrope2.js';
 const kSampleRate = 44100;
+const kKeptFrameTimes = 100000;
 
 const page = {
   loading: document.getElementById('loading'),
@@ -152,6 +153,16 @@ async function main() {
     onCanvasShown: () => { page.loading.hidden = true; },
     onLauncherShown: () => { page.loading.hidden = true; },
     running: false,
+    // For benchmarks: when the first frame was presented (ms after the page
+    // began to load) and the time between frames since.
+    stats: {firstFrameMs: null, frameMs: []},
+    onFrame: () => {
+      const now = performance.now();
+      const stats = module.stats;
+      if (stats.firstFrameMs === null) stats.firstFrameMs = now;
+      else if (stats.frameMs.length < kKeptFrameTimes) stats.frameMs.push(now - stats.lastMs);
+      stats.lastMs = now;
+    },
   };
   module.onProgramEnd = status => {
     module.running = false;

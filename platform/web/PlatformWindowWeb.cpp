@@ -46,6 +46,7 @@ EM_JS(int, ShowCanvas, (), {
 // Waits for the browser's next animation frame (or a moment, when the tab
 // is hidden and animation frames stop), feeding the sound on both sides.
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
+  if (Module.onFrame) Module.onFrame();
   if (Module.q2PumpAudio) Module.q2PumpAudio();
   await new Promise(resolve => {
     let done = false;
