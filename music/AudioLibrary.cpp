@@ -216,6 +216,14 @@ bool AudioLibrary::StreamPlay(AudioHandle handle) {
   return true;
 }
 
+bool AudioLibrary::StreamPlayInStep(AudioHandle handle) {
+  AudioStream* stream = Find(handle);
+  if (!stream) return Fail(kAudioErrorHandle);
+  // Not playing, so the device's thread leaves the position alone.
+  if (!manual_ && !stream->playing) stream->position += AudioOutputQueuedFrames();
+  return StreamPlay(handle);
+}
+
 bool AudioLibrary::ChannelPause(AudioHandle handle) {
   AudioStream* stream = Find(handle);
   if (!stream) return Fail(kAudioErrorHandle);
@@ -238,6 +246,7 @@ int64_t AudioLibrary::PlayedPosition(AudioHandle handle) {
     if (!stream->playing) return stream->position;
     return stream->position + FrameAtMs(*stream->audio, std::max<int64_t>(0, manualTimeMs - stream->playedAtMs));
   }
+  if (int queued = AudioOutputQueuedFrames(); queued > 0) return std::max<int64_t>(0, stream->position - queued);
   LockAudioOutput();
   int64_t start = stream->blockStart;
   int64_t frames = stream->blockFrames;

@@ -71,6 +71,11 @@ class AudioLibrary {
   void DecodeToTheEnd(AudioHandle handle);
 
   bool StreamPlay(AudioHandle handle);
+  // StreamPlay for a stream's first start: where the output queues ahead
+  // (platform/AudioOutput.h: the browser's), the stream starts as far into
+  // itself as the queue reaches, so the frame heard is the one the picture
+  // is at, not one a queue's length behind. The same as StreamPlay natively.
+  bool StreamPlayInStep(AudioHandle handle);
   bool ChannelPause(AudioHandle handle);
 
   // The levels of what is being heard now (see LevelAt); 0 unless playing.
@@ -86,8 +91,9 @@ class AudioLibrary {
   // Frees every stream and closes the device.
   bool Free();
 
-  // The output frame being heard now, estimated from the last block handed
-  // to the device and the time since; -1 for no such stream.
+  // The output frame being heard now: the frames handed to an output that
+  // queues ahead less those it has queued, else estimated from the last
+  // block handed to the device and the time since; -1 for no such stream.
   int64_t PlayedPosition(AudioHandle handle);
 
   // Offline rendering: a library initialised while the manual clock is on

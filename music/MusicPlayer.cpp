@@ -55,7 +55,7 @@ void MusicPlayer::Seek(MusicChannel* channel, float seconds) {
 void MusicPlayer::Play(MusicChannel* channel) {
   if (channel->state != kMusicNotStarted) return;
   channel->state = kMusicPlaying;
-  library.StreamPlay(channel->stream);
+  library.StreamPlayInStep(channel->stream);
 }
 
 void MusicPlayer::Resume(MusicChannel* channel) {

@@ -58,6 +58,8 @@ void UnlockAudioOutput() {
   if (device) SDL_UnlockAudioDevice(device);
 }
 
+int AudioOutputQueuedFrames() { return 0; }
+
 void CloseAudioOutput() {
   if (!device) return;
   SDL_CloseAudioDevice(device);

@@ -22,6 +22,12 @@ void PauseAudioOutput();
 void LockAudioOutput();
 void UnlockAudioOutput();
 
+// How many frames the callback has filled that are not heard yet, where
+// the output queues far ahead of what plays (the browser's, a fifth of a
+// second); 0 where only the device's own short buffer lies between (SDL's,
+// a few milliseconds, which the callers estimate from the time instead).
+int AudioOutputQueuedFrames();
+
 // Closes the device (the callback has returned for good afterwards) and
 // leaves the audio subsystem.
 void CloseAudioOutput();

@@ -5,7 +5,8 @@
 // animation frame, and every kPumpIntervalMs while the program sleeps), and
 // its blocks are queued as buffers on the context's timeline, up to
 // kLeadSeconds ahead of what plays: a frame slower than that is heard as a
-// gap, never as a shift between picture and music.
+// gap. AudioOutputQueuedFrames tells the music how far ahead it is heard,
+// so that it starts that far into the track and picture and music agree.
 #include <emscripten.h>
 
 #include <vector>
@@ -33,14 +34,14 @@ EM_JS(int, StartWebAudio, (int rate, int channels), {
   if (!Context) return 0;
   if (!Module.audioContext) Module.audioContext = new Context({sampleRate: rate});
   const audio = Module.audioContext;
-  const kBlockFrames = 2048;      // about 46 ms at 44100 Hz
-  const kLeadSeconds = 0.25;      // how far the queue reaches beyond what plays
+  const kBlockFrames = 1024;      // about 23 ms at 44100 Hz
+  const kLeadSeconds = 0.2;       // how far the queue reaches beyond what plays
   const kPumpIntervalMs = 40;
   const output = {rate: rate, channels: channels, running: false, queuedUntil: 0, sources: []};
   output.pump = () => {
     if (!output.running || audio.state !== 'running') return;
     const now = audio.currentTime;
-    if (output.queuedUntil < now + 0.02) output.queuedUntil = now + 0.02;  // after a gap: start just ahead
+    if (output.queuedUntil < now + 0.02) output.queuedUntil = now + 0.02;  // after a gap: go on just ahead
     while (output.queuedUntil < now + kLeadSeconds) {
       const from = _q2_fill_audio_block(kBlockFrames) >> 2;
       const buffer = audio.createBuffer(channels, kBlockFrames, rate);
@@ -80,6 +81,13 @@ EM_JS(void, RunWebAudio, (int running), {
   }
 });
 
+EM_JS(int, QueuedWebAudioFrames, (), {
+  const output = Module.q2Audio;
+  const audio = Module.audioContext;
+  if (!output || !output.running || !audio || audio.state !== 'running') return 0;
+  return Math.max(0, Math.round((output.queuedUntil - audio.currentTime) * output.rate));
+});
+
 EM_JS(void, StopWebAudio, (), {
   const output = Module.q2Audio;
   if (!output) return;
@@ -114,6 +122,8 @@ void PauseAudioOutput() {
 // control: never in the middle of the program's own work.
 void LockAudioOutput() {}
 void UnlockAudioOutput() {}
+
+int AudioOutputQueuedFrames() { return fillCallback ? QueuedWebAudioFrames() : 0; }
 
 void CloseAudioOutput() {
   if (!fillCallback) return;

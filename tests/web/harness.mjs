@@ -80,13 +80,14 @@ export async function waitForTitle(page, pattern) {
   return page.title();
 }
 
-export async function waitForLine(log, pattern) {
+// The first console line matching pattern, from line `from` on.
+export async function waitForLine(log, pattern, from = 0) {
   const start = Date.now();
-  while (!log.lines.some(line => pattern.test(line))) {
+  while (!log.lines.slice(from).some(line => pattern.test(line))) {
     if (Date.now() - start > kWaitMs) throw new Error(`no console line ${pattern} in: ${log.lines.slice(-5).join(' | ')}`);
     await new Promise(resolve => setTimeout(resolve, 50));
   }
-  return log.lines.find(line => pattern.test(line));
+  return log.lines.slice(from).find(line => pattern.test(line));
 }
 
 export async function waitVisible(page, selector) {

@@ -56,10 +56,10 @@ try {
   await page.keyboard.press('Escape');
   await waitVisible(page, '#replay');
   check(true, 'Escape ends the demo with a replay button');
-  const displays = log.lines.filter(line => /^Display /.test(line)).length;
+  const before = log.lines.length;
   await page.click('#replay');
-  await waitForLine({lines: log.lines, errors: []}, /^Display in a window/);
-  check(log.lines.filter(line => /^Display /.test(line)).length === displays + 1, 'Replay plays the demo again');
+  const again = await waitForLine(log, /^Display /, before);
+  check(again === 'Display in a window, 32 bits', `Replay plays the demo again, without the launcher ("${again}")`);
   await waitHidden(page, '#replay');
   check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
   await page.close();
