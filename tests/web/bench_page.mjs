@@ -9,7 +9,7 @@
 // percentile times between frames of the stretch, pooled. Compare with
 //   q2capture --bench --from FROM_MS --to FROM_MS+SECONDS*1000
 // run in the site's folder.
-import {launchBrowser, openPage, serveSite, waitForTitle} from './harness.mjs';
+import {closeBrowser, closePage, launchBrowser, openPage, serveSite, waitForTitle} from './harness.mjs';
 
 const [siteDir, fromArg = '0', secondsArg = '20', roundsArg = '3'] = process.argv.slice(2);
 const from = Number(fromArg), seconds = Number(secondsArg), rounds = Number(roundsArg);
@@ -32,10 +32,10 @@ try {
     await page.evaluate(() => { window.Module.stats.frameMs.length = 0; });
     await new Promise(resolve => setTimeout(resolve, seconds * 1000));
     frameMs.push(...await page.evaluate(() => window.Module.stats.frameMs));
-    await page.close();
+    await closePage(page);
   }
 } finally {
-  await browser.close();
+  await closeBrowser(browser);
   await server.close();
 }
 frameMs.sort((a, b) => a - b);

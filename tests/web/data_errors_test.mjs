@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {check, launchBrowser, openPage, results, serveSite, waitVisible} from './harness.mjs';
+import {check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitVisible} from './harness.mjs';
 
 const [siteDir] = process.argv.slice(2);
 const archive = fs.readFileSync(path.join(siteDir, 'okra_rulez.rar'));
@@ -23,13 +23,16 @@ const browser = await launchBrowser();
 try {
   for (const {what, file, panel, says} of kCases) {
     const server = await serveSite(siteDir, {'okra_rulez.rar': file});
+    const start = Date.now();
     const {page} = await openPage(browser, `${server.url}?launcher=0`);
     const text = await waitVisible(page, panel);
+    console.log(`  shown after ${Date.now() - start} ms`);
     check(says.test(text), `${what}: the page says so ("${text.trim().split('\n').slice(-1)[0]}")`);
-    await page.close();
+    await closePage(page);
     await server.close();
+    console.log(`  closed after ${Date.now() - start} ms`);
   }
 } finally {
-  await browser.close();
+  await closeBrowser(browser);
 }
 process.exit(results.failed ? 1 : 0);

@@ -2,7 +2,7 @@
 // Home and R as in the window, the time in the page's title in the
 // window's words; and ?scale=N reaching the program.
 //   node edit_mode_test.mjs SITE_DIR
-import {check, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
+import {check, closeBrowser, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
 
 const [siteDir] = process.argv.slice(2);
 const server = await serveSite(siteDir);
@@ -33,7 +33,7 @@ try {
   check(true, `P plays on ("${playing}")`);
   check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
 } finally {
-  await browser.close();
+  await closeBrowser(browser);
   await server.close();
 }
 process.exit(results.failed ? 1 : 0);

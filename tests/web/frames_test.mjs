@@ -16,7 +16,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {describe, frameDistance, withinTolerance} from './compare.mjs';
-import {canvasPng, check, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
 import {decodePng} from './png.mjs';
 
 const [siteDir, contentDir, looseDir, q2capture, outDir] = process.argv.slice(2);
@@ -65,7 +65,7 @@ try {
     const distance = frameDistance(shown, captured);
     check(withinTolerance(distance), `${moment} ms (${effects}), paused at ${paused} ms: ${describe(distance)}`);
     check(log.errors.length === 0, `${moment} ms: no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
-    await page.close();
+    await closePage(page);
   }
 
   // A wrong colour: red and blue swapped.
@@ -88,7 +88,7 @@ try {
   check(!withinTolerance(missing), `planted fault, piczoom's layer missing at ${kMissingLayer.moment} ms, is caught: ${describe(missing)}`);
   fs.rmSync(folder, {recursive: true, force: true});
 } finally {
-  await browser.close();
+  await closeBrowser(browser);
   await server.close();
 }
 process.exit(results.failed ? 1 : 0);

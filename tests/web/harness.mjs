@@ -34,7 +34,13 @@ export async function serveSite(siteDir, overrides = {}) {
     response.end(body);
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise(resolve => server.close(resolve))};
+  // Closing drops the connections the browser keeps alive, which close()
+  // alone would wait for.
+  const close = () => new Promise(resolve => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
 export async function launchBrowser() {
@@ -45,6 +51,30 @@ export async function launchBrowser() {
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
            '--no-sandbox', '--mute-audio'],
   });
+}
+
+// Closes a page; one that does not close within a few seconds is left to
+// the browser's end.
+export async function closePage(page) {
+  let timer;
+  await Promise.race([page.close(), new Promise(resolve => { timer = setTimeout(resolve, 10000); })]);
+  clearTimeout(timer);
+}
+
+// Closes the browser, killing it when it does not end within a few seconds
+// (a browser that played sound without a sound device can hang on exit).
+export async function closeBrowser(browser) {
+  const kCloseMs = 10000;
+  let timer;
+  const ended = await Promise.race([
+    browser.close().then(() => true),
+    new Promise(resolve => { timer = setTimeout(() => resolve(false), kCloseMs); }),
+  ]);
+  clearTimeout(timer);
+  if (!ended) {
+    console.log('(the browser did not close: killed)');
+    browser.process()?.kill('SIGKILL');
+  }
 }
 
 // A 640 x 480 page at the device pixel ratio 1 (the picture then fills the

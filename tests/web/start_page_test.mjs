@@ -7,7 +7,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {canvasPng, check, launchBrowser, openPage, results, serveSite, waitForLine, waitHidden, waitVisible} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitHidden, waitVisible} from './harness.mjs';
 import {decodePng} from './png.mjs';
 import puppeteer from 'puppeteer-core';
 
@@ -62,9 +62,9 @@ try {
   check(again === 'Display in a window, 32 bits', `Replay plays the demo again, without the launcher ("${again}")`);
   await waitHidden(page, '#replay');
   check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
-  await page.close();
+  await closePage(page);
 } finally {
-  await browser.close();
+  await closeBrowser(browser);
 }
 
 // Without the autoplay allowance the browser keeps sound back until a click.
@@ -84,7 +84,7 @@ try {
   check(await page.evaluate(() => window.Module.audioContext.state === 'running'), 'the sound runs after the click');
   check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
 } finally {
-  await strict.close();
+  await closeBrowser(strict);
   await server.close();
 }
 process.exit(results.failed ? 1 : 0);
