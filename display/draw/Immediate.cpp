@@ -1,5 +1,6 @@
 // Begin/End, the current values and the vertex arrays of
 // display/draw/Primitives.h: vertices gathered, processed and assembled.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -14,6 +15,12 @@ bool inside = false;
 Primitive current = Primitive::Points;
 std::vector<InputVertex> gathered;
 std::vector<ProcessedVertex> processed;
+// DrawElements' vertex cache: each distinct element's processed vertex.
+std::vector<int> slotOfElement;
+std::vector<ProcessedVertex> distinct;
+// Elements this far above the count are not worth a table of slots; they
+// are processed once per use instead.
+constexpr unsigned kMaxElementsPerIndex = 16;
 
 void ProcessAndAssemble(Primitive primitive, const InputVertex* vertices, int count,
                         QuadDiagonal quadDiagonal = QuadDiagonal::FirstToThird) {
@@ -142,9 +149,32 @@ void DrawArrays(Primitive primitive, int first, int count) {
 
 void DrawElements(Primitive primitive, int count, const unsigned* indices) {
   if (!CanDrawArrays() || !indices || count <= 0) return;
-  gathered.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) FetchElement(static_cast<int>(indices[i]), gathered[static_cast<size_t>(i)]);
-  ProcessAndAssemble(primitive, gathered.data(), count, QuadDiagonal::SecondToFourth);
+  const unsigned highest = *std::max_element(indices, indices + count);
+  if (highest / kMaxElementsPerIndex >= static_cast<unsigned>(count)) {
+    gathered.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) FetchElement(static_cast<int>(indices[i]), gathered[static_cast<size_t>(i)]);
+    ProcessAndAssemble(primitive, gathered.data(), count, QuadDiagonal::SecondToFourth);
+    return;
+  }
+  // An element shared by several primitives (a mesh's vertex by its four
+  // quads) is fetched, transformed and lit once, as GL's vertex cache does:
+  // processing depends on the element alone, so the result is the same.
+  const LayerState& state = DerivedState();
+  slotOfElement.assign(static_cast<size_t>(highest) + 1, -1);
+  distinct.clear();
+  processed.resize(static_cast<size_t>(count));
+  InputVertex input;
+  for (int i = 0; i < count; ++i) {
+    int& slot = slotOfElement[indices[i]];
+    if (slot < 0) {
+      slot = static_cast<int>(distinct.size());
+      FetchElement(static_cast<int>(indices[i]), input);
+      distinct.emplace_back();
+      ProcessVertex(state, input, distinct.back());
+    }
+    processed[static_cast<size_t>(i)] = distinct[static_cast<size_t>(slot)];
+  }
+  AssemblePrimitive(state, primitive, processed.data(), count, QuadDiagonal::SecondToFourth);
 }
 
 }  // namespace draw
