@@ -149,10 +149,8 @@ async function main() {
     printErr: text => { showMessage(stderrLines, text); console.warn(text); },
     showError: (caption, text) => showError(caption, text),
     audioContext: makeAudioContext(),
-    firstFrameShown: false,
     onCanvasShown: () => { page.loading.hidden = true; },
     onLauncherShown: () => { page.loading.hidden = true; },
-    running: false,
     // For benchmarks: when the first frame was presented (ms after the page
     // began to load) and the time between frames since.
     stats: {firstFrameMs: null, frameMs: []},
@@ -165,7 +163,6 @@ async function main() {
     },
   };
   module.onProgramEnd = status => {
-    module.running = false;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (status !== 0 && page.error.hidden) showError('The demo stopped.', stderrLines.slice(-12).join('\n'));
     page.replay.hidden = false;
@@ -175,7 +172,6 @@ async function main() {
     page.error.hidden = true;
     page.messages.hidden = true;
     stderrLines.length = 0;
-    module.running = true;
     module.callMain(commandLine(options, replay));
   };
   page.replay.addEventListener('click', () => start(true));
