@@ -58,7 +58,13 @@ void UnlockAudioOutput() {
   if (device) SDL_UnlockAudioDevice(device);
 }
 
-int AudioOutputQueuedFrames() { return 0; }
+// SDL's own buffer is all that lies between: nothing queued ahead, unless
+// a test pretends otherwise.
+int pretendedQueuedFrames = 0;
+
+int AudioOutputQueuedFrames() { return pretendedQueuedFrames; }
+
+void PretendAudioOutputQueuedFrames(int frames) { pretendedQueuedFrames = frames; }
 
 void CloseAudioOutput() {
   if (!device) return;

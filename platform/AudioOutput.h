@@ -28,6 +28,10 @@ void UnlockAudioOutput();
 // a few milliseconds, which the callers estimate from the time instead).
 int AudioOutputQueuedFrames();
 
+// For tests of the music on the native output: AudioOutputQueuedFrames
+// answers `frames`, as if the output queued that far ahead; 0 restores it.
+void PretendAudioOutputQueuedFrames(int frames);
+
 // Closes the device (the callback has returned for good afterwards) and
 // leaves the audio subsystem.
 void CloseAudioOutput();

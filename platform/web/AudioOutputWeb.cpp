@@ -125,6 +125,8 @@ void UnlockAudioOutput() {}
 
 int AudioOutputQueuedFrames() { return fillCallback ? QueuedWebAudioFrames() : 0; }
 
+void PretendAudioOutputQueuedFrames(int) {}
+
 void CloseAudioOutput() {
   if (!fillCallback) return;
   StopWebAudio();

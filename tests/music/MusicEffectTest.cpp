@@ -19,6 +19,7 @@
 #include "music/AudioLibrary.h"
 #include "music/Music.h"
 #include "music/MusicEffect.h"
+#include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "resources/DataFileCache.h"
 
@@ -336,6 +337,43 @@ TEST(AudioLibraryTest, TheDevicePlaysSilencePastTheDecodedMusic) {
   for (int64_t j = 0; j < decoded; ++j)
     ASSERT_EQ(heard[first + j], static_cast<float>((j + 1) / kRampScale)) << "frame " << j;
   for (int64_t j = decoded; j < decoded + 4 * 44100; ++j) ASSERT_EQ(heard[first + j], 0.0f) << "frame " << j;
+}
+
+// An output that queues far ahead of what is heard (the browser's): a
+// stream's first start begins as far into the music as the queue reaches,
+// so that what is heard once the queue has played is where the picture is,
+// and the heard position is counted without the queue.
+TEST(AudioLibraryTest, AnOutputThatQueuesAheadStartsTheMusicThatFarIn) {
+  constexpr int kQueued = 8820;  // 0.2 s
+  TempDir dir;
+  WriteRamp("ramp.wav", 5);
+  std::string played = dir.path() + "/played.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  PretendAudioOutputQueuedFrames(kQueued);
+  int64_t heardAtStart = -1;
+  {
+    AudioLibrary library;
+    ASSERT_TRUE(library.Init(44100));
+    ASSERT_TRUE(library.Start());
+    AudioHandle handle = library.StreamCreateFile("ramp.wav");
+    ASSERT_NE(handle, 0u);
+    ASSERT_TRUE(library.StreamPlayInStep(handle));
+    heardAtStart = library.PlayedPosition(handle);
+    SleepMs(200);
+  }
+  PretendAudioOutputQueuedFrames(0);
+  // Counted without the queue: at the start, not 0.2 s into the music (the
+  // device may have taken a block or two since).
+  EXPECT_GE(heardAtStart, 0);
+  EXPECT_LT(heardAtStart, 2048);
+
+  std::vector<float> heard = ReadPlayed(played);
+  size_t first = 0;
+  while (first < heard.size() && heard[first] == 0.0f) ++first;
+  ASSERT_LT(first + 4410, heard.size()) << "less than 100 ms of music was played";
+  for (size_t j = 0; j < 4410; ++j)
+    ASSERT_EQ(heard[first + j], static_cast<float>((kQueued + 1 + j) / kRampScale)) << "frame " << j;
 }
 
 TEST(AudioLibraryTest, FailuresGiveZeroOrFalseAndSayWhy) {
