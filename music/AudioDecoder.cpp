@@ -137,10 +137,7 @@ std::vector<float> DecodeWhole(SoundFile& file, int rate, int channels) {
 
 struct DecodedAudio::Decoder {
   std::unique_ptr<SoundFile> file;  // null once it gave its last frame
-  int fileChannels = 0;
   std::vector<float> chunk;
-
-  void CloseFile() { file.reset(); }
 };
 
 DecodedAudio::DecodedAudio() = default;
@@ -180,11 +177,11 @@ int64_t DecodedAudio::ReadFile(int64_t frameEnd) const {
   while (done < frameEnd && decoder_->file) {
     int64_t got = decoder_->file->ReadFrames(decoder_->chunk.data(), kDecodeChunkFrames);
     if (got <= 0) {
-      decoder_->CloseFile();
+      decoder_->file.reset();
       break;
     }
     got = std::min<int64_t>(got, frames_ - done);
-    MapChannels(decoder_->chunk.data(), decoder_->fileChannels, got, samples + done * channels, channels);
+    MapChannels(decoder_->chunk.data(), decoder_->file->Channels(), got, samples + done * channels, channels);
     done += got;
     decoded_.store(done, std::memory_order_release);
   }
@@ -227,7 +224,6 @@ bool DecodeAudioFile(const char* path, int rate, int channels, DecodedAudio* out
       AdviseLargePages(out->samples_.get(), count * sizeof(float));
       out->decoder_.reset(new DecodedAudio::Decoder());
       out->decoder_->file = std::move(file);  // the decoder owns it now
-      out->decoder_->fileChannels = fileChannels;
       out->decoder_->chunk.resize(static_cast<size_t>(kDecodeChunkFrames) * fileChannels);
       // A file that gives not even its first frame is no sound file.
       ok = out->ReadFile(1) > 0;
