@@ -60,8 +60,8 @@ try {
     const png = await canvasPng(page);
     fs.writeFileSync(path.join(outDir, `page_${moment}.png`), png);
     const shown = decodePng(png);
-    pageFrames.set(moment, {shown, paused});
     const captured = capture(contentDir, moment, paused, `capture_${moment}.png`);
+    pageFrames.set(moment, {shown, paused, captured});
     const distance = frameDistance(shown, captured);
     check(withinTolerance(distance), `${moment} ms (${effects}), paused at ${paused} ms: ${describe(distance)}`);
     check(log.errors.length === 0, `${moment} ms: no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
@@ -69,10 +69,10 @@ try {
   }
 
   // A wrong colour: red and blue swapped.
-  const {shown, paused} = pageFrames.get(24000);
+  const {shown, captured} = pageFrames.get(24000);
   const swapped = {...shown, rgb: Buffer.from(shown.rgb)};
   for (let i = 0; i < swapped.rgb.length; i += 3) [swapped.rgb[i], swapped.rgb[i + 2]] = [shown.rgb[i + 2], shown.rgb[i]];
-  const wrongColour = frameDistance(swapped, capture(contentDir, 24000, paused, 'capture_24000.png'));
+  const wrongColour = frameDistance(swapped, captured);
   check(!withinTolerance(wrongColour), `planted fault, red and blue swapped at 24000 ms, is caught: ${describe(wrongColour)}`);
 
   // A missing layer: the same moment captured from a timeline without it.

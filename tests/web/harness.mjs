@@ -43,12 +43,15 @@ export async function serveSite(siteDir, overrides = {}) {
   return {url: `http://127.0.0.1:${server.address().port}/`, close};
 }
 
-export async function launchBrowser() {
+// Sound is allowed without a click unless soundNeedsClick, Chromium's
+// own policy for a page the viewer has not touched.
+export async function launchBrowser({soundNeedsClick = false} = {}) {
+  const autoplay = soundNeedsClick ? 'document-user-activation-required' : 'no-user-gesture-required';
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     protocolTimeout: kWaitMs * 2,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--autoplay-policy=${autoplay}`,
            '--no-sandbox', '--mute-audio'],
   });
 }

@@ -9,7 +9,6 @@ import path from 'node:path';
 
 import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitHidden, waitVisible} from './harness.mjs';
 import {decodePng} from './png.mjs';
-import puppeteer from 'puppeteer-core';
 
 const [siteDir, outDir] = process.argv.slice(2);
 fs.mkdirSync(outDir, {recursive: true});
@@ -68,11 +67,7 @@ try {
 }
 
 // Without the autoplay allowance the browser keeps sound back until a click.
-const strict = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--mute-audio',
-         '--autoplay-policy=document-user-activation-required'],
-});
+const strict = await launchBrowser({soundNeedsClick: true});
 try {
   const {page, log} = await openPage(strict, `${server.url}?launcher=0`);
   const label = await waitVisible(page, '#click-to-start');
