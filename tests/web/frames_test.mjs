@@ -3,7 +3,10 @@
 // while it loads, so that its first frame, at T, stays; its canvas is
 // compared with `q2capture --from T --frame T` within compare.mjs's
 // tolerance. (A frame later on depends on how many frames came before it,
-// which differs between the two.) Two
+// which differs between the two.) The page's sound is held back: the
+// music queries then answer for the music at T, as q2capture's do, where
+// sound playing in real time would have moved it on by a few milliseconds
+// of its queue (enough to turn the music-driven moteur scene). Two
 // planted faults must fail the same comparison: the page's frame with red
 // and blue swapped (a wrong colour), and a frame captured from a timeline
 // without the moment's top layer (a missing layer).
@@ -16,7 +19,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import {describe, frameDistance, withinTolerance} from './compare.mjs';
-import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitVisible} from './harness.mjs';
 import {decodePng} from './png.mjs';
 
 const [siteDir, contentDir, looseDir, q2capture, outDir] = process.argv.slice(2);
@@ -45,11 +48,13 @@ function capture(folder, from, time, name) {
 }
 
 const server = await serveSite(siteDir);
-const browser = await launchBrowser();
+const browser = await launchBrowser({soundNeedsClick: true});
 const pageFrames = new Map();
 try {
   for (const [moment, effects] of kMoments) {
-    const {page, log} = await openPage(browser, `${server.url}?edit&t=${moment}`);
+    const {page, log} = await openPage(browser, `${server.url}?edit&t=${moment}`, {holdSound: true});
+    await waitVisible(page, '#click-to-start');
+    await page.click('#click-to-start');
     // The window is open and the effects begin to load: a key now is taken
     // before the first frame.
     await waitForLine(log, /^Presentation: /);

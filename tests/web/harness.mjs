@@ -83,8 +83,16 @@ export async function closeBrowser(browser) {
 // A 640 x 480 page at the device pixel ratio 1 (the picture then fills the
 // canvas exactly), its console gathered: every message, with the errors
 // (console errors and uncaught exceptions) apart.
-export async function openPage(browser, url) {
+// With holdSound the page's audio context is never resumed (in a browser
+// that wants a click for sound): nothing is queued, and the music is heard
+// where it was started, as q2capture hears it, whatever the timing.
+export async function openPage(browser, url, {holdSound = false} = {}) {
   const page = await browser.newPage();
+  if (holdSound) {
+    await page.evaluateOnNewDocument(() => {
+      window.AudioContext.prototype.resume = () => Promise.resolve();
+    });
+  }
   await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
   page.setDefaultTimeout(kWaitMs);
   const log = {lines: [], errors: []};
