@@ -14,9 +14,10 @@ namespace draw {
 
 namespace {
 
-// Consecutive indices of one primitive kind.
+// Consecutive indices of one primitive kind (and line width).
 struct Run {
   GLenum mode;
+  float lineWidth;
   size_t first;
   GLsizei count;
 };
@@ -27,9 +28,14 @@ std::vector<Run> runs;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLuint indexBuffer = 0;
+// The widest line the context rasterizes itself: Mesa's go to 255 pixels,
+// WebGL's stop at one.
+float widestLine = 1;
+bool wideLinesAsGeometry = false;
 
-void Append(GLenum mode, std::initializer_list<BatchIndex> corners) {
-  if (runs.empty() || runs.back().mode != mode) runs.push_back(Run{mode, indices.size(), 0});
+void Append(GLenum mode, std::initializer_list<BatchIndex> corners, float lineWidth = 1) {
+  if (runs.empty() || runs.back().mode != mode || runs.back().lineWidth != lineWidth)
+    runs.push_back(Run{mode, lineWidth, indices.size(), 0});
   indices.insert(indices.end(), corners);
   runs.back().count += static_cast<GLsizei>(corners.size());
 }
@@ -48,7 +54,14 @@ BatchIndex BatchAddVertex(const BatchVertex& vertex) {
 
 void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) { Append(GL_TRIANGLES, {a, b, c}); }
 
-void BatchLine(BatchIndex a, BatchIndex b) { Append(GL_LINES, {a, b}); }
+void BatchLine(BatchIndex a, BatchIndex b, float width) { Append(GL_LINES, {a, b}, width); }
+
+bool BatchDrawsLineOfWidth(float width) { return width <= 1 || (!wideLinesAsGeometry && width <= widestLine); }
+
+void DrawWideLinesAsGeometry(bool always) {
+  BeforeGpuChange();
+  wideLinesAsGeometry = always;
+}
 
 
 bool BatchIsEmpty() { return vertices.empty(); }
@@ -60,6 +73,9 @@ bool OpenBatch() {
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // kept by the vertex array
+  GLfloat lineWidths[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidths);
+  widestLine = lineWidths[1];
   Attribute(0, 4, offsetof(BatchVertex, clip));
   Attribute(1, 4, offsetof(BatchVertex, color));
   Attribute(2, 3, offsetof(BatchVertex, texCoord));
@@ -69,6 +85,7 @@ bool OpenBatch() {
 }
 
 void CloseBatch() {
+  wideLinesAsGeometry = false;
   vertices.clear();
   indices.clear();
   runs.clear();
@@ -89,8 +106,12 @@ void DrawBatch() {
                GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(BatchIndex)),
                indices.data(), GL_STREAM_DRAW);
-  for (const Run& run : runs)
+  float lineWidth = 1;
+  glLineWidth(lineWidth);
+  for (const Run& run : runs) {
+    if (run.mode == GL_LINES && run.lineWidth != lineWidth) glLineWidth(lineWidth = run.lineWidth);
     glDrawElements(run.mode, run.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(run.first * sizeof(BatchIndex)));
+  }
   if (!OnEsContext()) {
     // Fixed-pipeline code may follow: its client arrays need these at 0.
     glBindVertexArray(0);

@@ -16,8 +16,11 @@ using BatchIndex = unsigned;
 
 BatchIndex BatchAddVertex(const BatchVertex& vertex);
 void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c);
-// A line one pixel wide, drawn by OpenGL's own line rasterization.
-void BatchLine(BatchIndex a, BatchIndex b);
+// A line drawn by OpenGL's own line rasterization, `width` whole pixels
+// wide: one pixel, or more where BatchDrawsLineOfWidth says the context
+// rasterizes that width itself (wider lines are BatchWideLine's geometry).
+void BatchLine(BatchIndex a, BatchIndex b, float width = 1);
+bool BatchDrawsLineOfWidth(float width);
 bool BatchIsEmpty();
 
 // Creates and frees the buffer objects; draws and empties the batch.

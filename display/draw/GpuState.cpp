@@ -173,7 +173,6 @@ void ResetGpuState() {
 ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
   ApplyAll();
   glDisable(GL_CULL_FACE);  // faces are culled in assembly
-  glLineWidth(1);           // wider lines are geometry
 #ifndef __EMSCRIPTEN__
   if (!OnEsContext()) {
     // What fixed-pipeline code may have left that would change the draw.

@@ -43,14 +43,19 @@ enum class Shading { Flat, Smooth };
 void ShadeModel(Shading shading);
 
 // Widths and sizes in real pixels, as glLineWidth and glPointSize, rounded
-// to whole pixels as GL does; points and lines wider than a pixel are
-// drawn as geometry (WebGL has neither), in the shapes Mesa's fixed
-// pipeline gives them. The Picture forms take picture pixels
-// and apply the render scale (display/RenderScale.h).
+// to whole pixels as GL does. Points wider than a pixel are drawn as
+// geometry (WebGL has none), in the shape Mesa's fixed pipeline gives them.
+// So are lines wider than the context rasterizes itself (WebGL: any wider
+// than a pixel); Mesa's contexts draw them as lines, the shape that
+// geometry follows (to a few pixels on its edges), at far less cost. The Picture forms take
+// picture pixels and apply the render scale (display/RenderScale.h).
 void LineWidth(float pixels);
 void PointSize(float pixels);
 void PictureLineWidth(float picturePixels);
 void PicturePointSize(float picturePixels);
+// Draws every line wider than a pixel as geometry, as on WebGL, where the
+// context could draw it itself: for tests of that path (until Close).
+void DrawWideLinesAsGeometry(bool always);
 
 // In real pixels from the bottom left, as glViewport and glScissor;
 // PictureViewport sets both for a box in picture pixels as

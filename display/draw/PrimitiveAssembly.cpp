@@ -58,8 +58,8 @@ struct Assembler {
   void Segment(int from, int to, int provoking, Facing side) const {
     // Non-antialiased widths count in whole pixels.
     const float width = std::fmax(1.0f, std::round(state.lineWidth));
-    if (width <= 1) {
-      BatchLine(Shared(from, provoking, side), Shared(to, provoking, side));
+    if (BatchDrawsLineOfWidth(width)) {
+      BatchLine(Shared(from, provoking, side), Shared(to, provoking, side), width);
       return;
     }
     BatchWideLine(Corner(from, Flat() ? provoking : from, side), Corner(to, Flat() ? provoking : to, side), width,

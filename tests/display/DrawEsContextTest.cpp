@@ -1,7 +1,9 @@
 // The drawing layer on a real OpenGL ES 3.0 context (what WebGL 2 offers),
 // made through SDL as a web build's would be: each scene drawn there by the
 // layer matches the same scene drawn by the fixed pipeline on the desktop
-// context, within the scene's tolerance (DrawScenes.cpp).
+// context, within the scene's tolerance (DrawScenes.cpp). Mesa's ES context
+// draws wide lines itself; each scene is also drawn with them as geometry,
+// as WebGL needs (its lines are one pixel wide at most).
 #define GL_GLEXT_PROTOTYPES  // the framebuffer functions
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -33,7 +35,7 @@ Frame ReadFrame() {
 // Draws the scene with the layer on an OpenGL ES 3.0 context of its own,
 // into a framebuffer object of the picture's size. Empty when no such
 // context can be made.
-Frame DrawOnEsContext(const Scene& scene, bool* esContext) {
+Frame DrawOnEsContext(const Scene& scene, bool wideLinesAsGeometry, bool* esContext) {
   Frame frame;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return frame;
   SDL_GL_ResetAttributes();
@@ -57,6 +59,7 @@ Frame DrawOnEsContext(const Scene& scene, bool* esContext) {
     glScissor(0, 0, kWidth, kHeight);
     auto layer = MakeLayerPainter();
     layer->Reset();
+    draw::DrawWideLinesAsGeometry(wideLinesAsGeometry);
     *esContext = draw::OnEsContext();
     scene(*layer);
     layer->Finish();
@@ -74,12 +77,11 @@ Frame DrawOnEsContext(const Scene& scene, bool* esContext) {
 
 class DrawLayerOnEsContext : public ::testing::TestWithParam<SceneCase> {};
 
-TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) {
-  const SceneCase& c = GetParam();
+void ExpectSceneMatchesTheFixedPipeline(const SceneCase& c, bool wideLinesAsGeometry) {
   bool esContext = false;
   Frame layer;
   TryRetryingRefusedDisplay([&]() {
-    layer = DrawOnEsContext(c.scene, &esContext);
+    layer = DrawOnEsContext(c.scene, wideLinesAsGeometry, &esContext);
     return !layer.empty();
   });
   ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
@@ -105,9 +107,15 @@ TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) {
     beyondSlack += worst > c.tolerance.slack;
     largest = std::max(largest, worst);
   }
-  std::printf("%s on OpenGL ES: %d pixels differ by more than %d, largest difference %d\n", c.name.c_str(),
-              beyondSlack, c.tolerance.slack, largest);
+  std::printf("%s on OpenGL ES%s: %d pixels differ by more than %d, largest difference %d\n", c.name.c_str(),
+              wideLinesAsGeometry ? ", wide lines as geometry" : "", beyondSlack, c.tolerance.slack, largest);
   EXPECT_LE(beyondSlack, c.tolerance.pixels);
+}
+
+TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) { ExpectSceneMatchesTheFixedPipeline(GetParam(), false); }
+
+TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipelineWithWideLinesAsGeometry) {
+  ExpectSceneMatchesTheFixedPipeline(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawLayerOnEsContext, ::testing::ValuesIn(SceneCases()),

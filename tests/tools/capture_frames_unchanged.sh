@@ -4,9 +4,11 @@
 # run, so the effects carry on as in any capture) and the frames below, one
 # or more for each of the sixteen effects, are compared by the SHA-256 of
 # their raw RGB pixels. A change of any pixel fails; when a drawing change
-# is meant, take the new hashes from this script's failure output (they
-# were last taken when the drawing moved onto OpenGL ES 3.0, once the
-# reference frames test, tests/tools/ReferenceFramesTest.cpp, passed).
+# is meant, take the new hashes from this script's failure output, once
+# the reference frames test (tests/tools/ReferenceFramesTest.cpp) passes.
+# They were taken when the drawing moved onto OpenGL ES 3.0, and the moteur
+# frames again when wide lines went to Mesa's own line rasterization (their
+# edges then fall on the reference frames' pixels).
 #   capture_frames_unchanged.sh BIN_DIR CONTENT_DIR
 set -e
 bin="$1"; content="$2"
@@ -31,14 +33,14 @@ done << 'TABLE'
 8000 c54d42c275b8e2a69ffb54dfd5c5693f793d2aee8508dd3146b62138b5db3087 Puke spray, colour, pic, layer stripes
 20000 99bd299e114084fade5a1f1c70227738eb3e16a317acaed9d1b6bc3fc4dbe9e5 death tunnel, credits, beats, layer
 33000 7646fbdbb3239420a147b84be246f4e0bcd5a9c824c3cf74601e0aac6d1125d8 dots, shapes, SlipkornOfADown solid
-46000 d1da71b3a287b78412b210157b3ec80a9f6f041b67581fa9738d219a124e1657 moteur city flight
+46000 7d7551f27e47637f8ee6035f15906c3dffe8a8a02014bf5524d00de8a60c6dfd moteur city flight
 52000 a304e0770ae02b305c19e75671b2fdd0ea3f1a6808471dc6c3a0e25a9d6e4593 origami unfolding
 57000 782234d8ec215208bd3a7bcdec3b04e6fe032516284d7c2a6aa5c56eca613022 piczoom into the sunset
 62000 3a3f61dd1e18a0b9d34c9f9b3c10361aae8af7cbbe04f1cea5b062832dc4296c tremblote words
 70000 c62c96b9b1c34a3ebc912a08e6297340299427628efa9841a70d41fb91231c4b sphere with the quill
-82000 5708a104f05f957ab2c660a90c54e2fc99eef33cf8674c034fc6af5fd9f7c4ed moteur city, shapes, solid
-92000 c77a79667c6448ac6150a53e703fc37e03bb1dbcb4584a6fae21be283f374875 moteur two cameras
-99000 e8b5e7c31ef5ab6129089d3693118b73b99e9b192383d349957d88eedfd85fe6 moteur cubes, greets mask
+82000 e8b8354bc0bcd5a8dcc20df53aba4d128145c0b4bcfbd1b5127c6df6fa3e4f06 moteur city, shapes, solid
+92000 1c7c34b34b3ecc048ee34de6901ffed4ea5be62984fe11fc1d8214997f61b591 moteur two cameras
+99000 dc1d73cf76fba33d10834ed548a02d6fccf1a1b92c33d28f8f6e91291d3a5dc9 moteur cubes, greets mask
 105000 e475862a972c6953cc3cbcfa1c8060d3b01c763cbe9f31f282d15575b1358c8a dots over the sunset
 110000 258b120d8b6e7a6f6ba30e9dbb7136ec944f21e81a9477bdaad2a76a4fdee9ca origami folding back
 118000 ed178d032002e2eaf2a17d2a8b1220c1ffbe29b54faa2fa22a0e7697eb2dd6ec tunel over the grid
