@@ -28,6 +28,11 @@ std::vector<Run> runs;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLuint indexBuffer = 0;
+// What the buffer objects hold room for, in bytes. They grow and stay
+// grown: storage made anew for each batch is fresh memory for the driver to
+// map and clear every time.
+size_t vertexCapacity = 0;
+size_t indexCapacity = 0;
 // The widest line the context rasterizes itself: Mesa's go to 255 pixels,
 // WebGL's stop at one.
 float widestLine = 1;
@@ -38,6 +43,16 @@ void Append(GLenum mode, std::initializer_list<BatchIndex> corners, float lineWi
     runs.push_back(Run{mode, lineWidth, indices.size(), 0});
   indices.insert(indices.end(), corners);
   runs.back().count += static_cast<GLsizei>(corners.size());
+}
+
+// Writes `bytes` at the start of the buffer bound to `target`, growing it
+// (to twice what is asked, so growth is rare) when it has less room.
+void Upload(GLenum target, const void* data, size_t bytes, size_t& capacity) {
+  if (bytes > capacity) {
+    capacity = 2 * bytes;
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 void Attribute(GLuint index, GLint size, size_t offset) {
@@ -93,6 +108,7 @@ void CloseBatch() {
   if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
   vertexArray = vertexBuffer = indexBuffer = 0;
+  vertexCapacity = indexCapacity = 0;
 }
 
 void DrawBatch() {
@@ -102,10 +118,8 @@ void DrawBatch() {
   UseProgram(program, clamp);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)), vertices.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(BatchIndex)),
-               indices.data(), GL_STREAM_DRAW);
+  Upload(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(BatchVertex), vertexCapacity);
+  Upload(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(BatchIndex), indexCapacity);
   float lineWidth = 1;
   glLineWidth(lineWidth);
   for (const Run& run : runs) {
