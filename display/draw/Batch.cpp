@@ -1,7 +1,6 @@
 #include "display/draw/Batch.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <vector>
 
 #include "display/draw/Draw.h"
@@ -36,13 +35,12 @@ size_t indexCapacity = 0;
 // The widest line the context rasterizes itself: Mesa's go to 255 pixels,
 // WebGL's stop at one.
 float widestLine = 1;
-bool wideLinesAsGeometry = false;
 
-void Append(GLenum mode, std::initializer_list<BatchIndex> corners, float lineWidth = 1) {
+// The run that the next indices of this kind join.
+Run& RunFor(GLenum mode, float lineWidth) {
   if (runs.empty() || runs.back().mode != mode || runs.back().lineWidth != lineWidth)
     runs.push_back(Run{mode, lineWidth, indices.size(), 0});
-  indices.insert(indices.end(), corners);
-  runs.back().count += static_cast<GLsizei>(corners.size());
+  return runs.back();
 }
 
 // Writes `bytes` at the start of the buffer bound to `target`, growing it
@@ -67,16 +65,20 @@ BatchIndex BatchAddVertex(const BatchVertex& vertex) {
   return static_cast<BatchIndex>(vertices.size() - 1);
 }
 
-void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) { Append(GL_TRIANGLES, {a, b, c}); }
-
-void BatchLine(BatchIndex a, BatchIndex b, float width) { Append(GL_LINES, {a, b}, width); }
-
-bool BatchDrawsLineOfWidth(float width) { return width <= 1 || (!wideLinesAsGeometry && width <= widestLine); }
-
-void DrawWideLinesAsGeometry(bool always) {
-  BeforeGpuChange();
-  wideLinesAsGeometry = always;
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) {
+  RunFor(GL_TRIANGLES, 1).count += 3;
+  indices.push_back(a);
+  indices.push_back(b);
+  indices.push_back(c);
 }
+
+void BatchLine(BatchIndex a, BatchIndex b, float width) {
+  RunFor(GL_LINES, width).count += 2;
+  indices.push_back(a);
+  indices.push_back(b);
+}
+
+bool BatchDrawsLineOfWidth(float width) { return width <= 1 || (!DrawingAsOnWebGL() && width <= widestLine); }
 
 
 bool BatchIsEmpty() { return vertices.empty(); }
@@ -100,7 +102,6 @@ bool OpenBatch() {
 }
 
 void CloseBatch() {
-  wideLinesAsGeometry = false;
   vertices.clear();
   indices.clear();
   runs.clear();
@@ -131,6 +132,7 @@ void DrawBatch() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
+    UseBorderSampler(false);
   }
   vertices.clear();
   indices.clear();

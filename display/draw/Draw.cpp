@@ -15,6 +15,7 @@ namespace draw {
 namespace {
 
 bool esContext = false;
+bool asOnWebGL = false;
 
 }  // namespace
 
@@ -39,12 +40,20 @@ bool Open() {
 }
 
 void Close() {
+  asOnWebGL = false;
   CloseBatch();
   ForgetTextures();
   ClosePrograms();
 }
 
 void Flush() { BeforeGpuChange(); }
+
+void DrawAsOnWebGL(bool webGLOnly) {
+  Flush();
+  asOnWebGL = webGLOnly;
+}
+
+bool DrawingAsOnWebGL() { return asOnWebGL; }
 
 void Finish() {
   Flush();

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing layer: OpenGL 1.1's immediate mode, matrix stacks, light and
 // state machine, kept on the program's side and drawn through OpenGL ES 3.0
-// (WebGL 2) buffer objects and three small GLSL ES 3.00 programs.
+// (WebGL 2) buffer objects and a few small GLSL ES 3.00 programs.
 //
 // Every effect's GL 1.1 call has one counterpart here, named after it:
 //   glBegin(GL_QUADS)         -> draw::Begin(draw::Primitive::Quads)
@@ -49,5 +49,11 @@ bool OnEsContext();
 void Flush();
 // Flush, then wait until the GPU has drawn it all (glFinish): for timing.
 void Finish();
+
+// Draws, until Close, only with what WebGL 2 offers where the context has
+// more: lines wider than a pixel as geometry, and GL_CLAMP with linear
+// filtering from a bordered copy of the texture instead of a clamp-to-border
+// sampler. For tests of the web build's drawing on a native context.
+void DrawAsOnWebGL(bool webGLOnly);
 
 }  // namespace draw

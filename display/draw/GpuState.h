@@ -22,9 +22,14 @@ ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp);
 void ApplyGpuStateForClear();
 
 // Textures.cpp's part: how the texture is sampled: not at all when it is
-// incomplete (GL draws untextured then), by hand for GL_CLAMP with linear
-// filtering, else by the GPU's sampler.
+// incomplete (GL draws untextured then), for GL_CLAMP with linear filtering
+// by a clamp-to-border sampler or by hand, else by the texture's own
+// sampling. Binds the sampler to unit 0 when it is used, unbinds it else.
 ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp);
+// Unbinds the clamp-to-border sampler, for fixed-pipeline code that may follow.
+void UseBorderSampler(bool use);
+// Draw.cpp's part: whether DrawAsOnWebGL holds.
+bool DrawingAsOnWebGL();
 // Forgets every texture's record, as the context that held them goes.
 void ForgetTextures();
 

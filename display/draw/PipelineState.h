@@ -53,9 +53,6 @@ void LineWidth(float pixels);
 void PointSize(float pixels);
 void PictureLineWidth(float picturePixels);
 void PicturePointSize(float picturePixels);
-// Draws every line wider than a pixel as geometry, as on WebGL, where the
-// context could draw it itself: for tests of that path (until Close).
-void DrawWideLinesAsGeometry(bool always);
 
 // In real pixels from the bottom left, as glViewport and glScissor;
 // PictureViewport sets both for a box in picture pixels as

@@ -33,6 +33,9 @@ std::vector<CornerSlot> slots;
 struct Assembler {
   const LayerState& state;
   const ProcessedVertex* v;
+  // Whether a triangle's facing changes anything: culling, two-sided
+  // lighting or a polygon mode that differs by side. Else it is not worked out.
+  bool facingMatters;
 
   bool Flat() const { return state.shading == Shading::Flat; }
 
@@ -84,7 +87,7 @@ struct Assembler {
   }
 
   void Emit(const Triangle& t) const {
-    const Facing facing = FacingOf(t);
+    const Facing facing = facingMatters ? FacingOf(t) : kFront;
     if (Culled(facing)) return;
     const Facing side = state.twoSided ? facing : kFront;
     if (state.polygonFill[facing] == PolygonFill::Fill) {
@@ -114,7 +117,9 @@ struct Assembler {
 void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count,
                        QuadDiagonal quadDiagonal) {
   slots.assign(2 * static_cast<size_t>(count), CornerSlot());
-  const Assembler assembler{state, vertices};
+  const bool facingMatters =
+      state.cullEnabled || state.twoSided || state.polygonFill[kFront] != state.polygonFill[kBack];
+  const Assembler assembler{state, vertices, facingMatters};
   switch (primitive) {
     case Primitive::Points:
       for (int i = 0; i < count; ++i)

@@ -16,7 +16,7 @@ struct Program {
   GLint innerSize = -1;
 };
 
-Program programs[4];
+Program programs[5];
 
 GLuint Compile(GLenum stage, const char* source) {
   GLuint shader = glCreateShader(stage);
@@ -74,7 +74,8 @@ bool OpenPrograms() {
   const bool ok = Link(programs[static_cast<int>(ProgramKind::Color)], kDrawColorFragmentShader) &&
                   Link(programs[static_cast<int>(ProgramKind::Textured)], kDrawTexturedFragmentShader) &&
                   Link(programs[static_cast<int>(ProgramKind::TexturedClamp)], kDrawTexturedClampFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::TexturedBordered)], kDrawTexturedBorderedFragmentShader);
+                  Link(programs[static_cast<int>(ProgramKind::TexturedBordered)], kDrawTexturedBorderedFragmentShader) &&
+                  Link(programs[static_cast<int>(ProgramKind::TexturedBorderSampler)], kDrawTexturedBorderSamplerFragmentShader);
   if (!ok) ClosePrograms();
   return ok;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The layer's programs, built from display/shaders/: colour only, colour
-// times texture, and the same for GL_CLAMP with linear filtering: from a
-// copy inside a border ring when both axes clamp, else filtered by hand.
+// times texture, and the same for GL_CLAMP with linear filtering: when both
+// axes clamp, by a clamp-to-border sampler where the context has one, else
+// from a copy inside a border ring; when one does, filtered by hand.
 // Internal to display/draw/.
 namespace draw {
 
-enum class ProgramKind { Color, Textured, TexturedClamp, TexturedBordered };
+enum class ProgramKind { Color, Textured, TexturedClamp, TexturedBordered, TexturedBorderSampler };
 
 bool OpenPrograms();
 void ClosePrograms();

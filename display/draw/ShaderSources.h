@@ -8,5 +8,6 @@ extern const char* const kDrawColorFragmentShader;
 extern const char* const kDrawTexturedFragmentShader;
 extern const char* const kDrawTexturedClampFragmentShader;
 extern const char* const kDrawTexturedBorderedFragmentShader;
+extern const char* const kDrawTexturedBorderSamplerFragmentShader;
 
 }  // namespace draw

@@ -1,5 +1,7 @@
 // The texture calls of display/draw/Textures.h (binding: GpuState.cpp).
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -25,6 +27,46 @@ struct TextureRecord {
 };
 
 std::unordered_map<TextureId, TextureRecord> records;
+
+// GL_CLAMP_TO_BORDER, which OpenGL ES 3.2 and desktop OpenGL have and
+// OpenGL ES 3.0's header (and WebGL) lack.
+constexpr GLint kClampToBorder = 0x812D;
+
+// The sampler for GL_CLAMP on both axes with linear filtering, made on
+// first use where the context clamps to a border; bound to unit 0 only
+// while such a texture is drawn.
+enum class BorderSampling { Unknown, Unavailable, Available };
+BorderSampling borderSampling = BorderSampling::Unknown;
+GLuint borderSampler = 0;
+GLuint boundSampler = 0;
+
+bool ContextClampsToBorder() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) return false;
+  if (std::strncmp(version, "OpenGL ES ", 10) != 0) return std::strstr(version, "WebGL") == nullptr;  // desktop
+  int major = 0, minor = 0;
+  if (std::sscanf(version + 10, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 2)))
+    return std::strstr(version, "WebGL") == nullptr;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return extensions && (std::strstr(extensions, "GL_OES_texture_border_clamp") ||
+                        std::strstr(extensions, "GL_EXT_texture_border_clamp"));
+}
+
+bool BorderSamplerReady() {
+  if (borderSampling == BorderSampling::Unknown) {
+    borderSampling = ContextClampsToBorder() ? BorderSampling::Available : BorderSampling::Unavailable;
+    if (borderSampling == BorderSampling::Available) {
+      glGenSamplers(1, &borderSampler);
+      glSamplerParameteri(borderSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glSamplerParameteri(borderSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glSamplerParameteri(borderSampler, GL_TEXTURE_WRAP_S, kClampToBorder);
+      glSamplerParameteri(borderSampler, GL_TEXTURE_WRAP_T, kClampToBorder);
+      // The border colour stays the initial (0, 0, 0, 0), GL_CLAMP's.
+      if (glGetError() != GL_NO_ERROR || !borderSampler) borderSampling = BorderSampling::Unavailable;
+    }
+  }
+  return borderSampling == BorderSampling::Available;
+}
 
 GLenum ToGL(PixelFormat format) {
   switch (format) {
@@ -105,7 +147,15 @@ TextureRecord* ChangingBound() {
 
 }  // namespace
 
+void UseBorderSampler(bool use) {
+  const GLuint wanted = use ? borderSampler : 0;
+  if (boundSampler == wanted) return;
+  glBindSampler(0, wanted);
+  boundSampler = wanted;
+}
+
 ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
+  UseBorderSampler(false);
   auto found = records.find(texture);
   if (found == records.end() || !found->second.hasImage || NeedsMipmaps(found->second.minifying))
     return ProgramKind::Color;
@@ -120,6 +170,10 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   clamp.borderAlpha = record.hasAlpha ? 0.0f : 1.0f;
   if (!linear || !anyClamped) return ProgramKind::Textured;
   if (clamp.clampedAxes[0] == 0 || clamp.clampedAxes[1] == 0) return ProgramKind::TexturedClamp;
+  if (!DrawingAsOnWebGL() && BorderSamplerReady()) {
+    UseBorderSampler(true);
+    return ProgramKind::TexturedBorderSampler;
+  }
   // Both axes clamped: the sampler filters a copy with its border ring,
   // one lookup instead of four by hand.
   TextureRecord& drawn = found->second;
@@ -134,6 +188,10 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
 void ForgetTextures() {
   for (auto& entry : records) DropBorderedCopy(entry.second);
   records.clear();
+  UseBorderSampler(false);
+  if (borderSampler) glDeleteSamplers(1, &borderSampler);
+  borderSampler = 0;
+  borderSampling = BorderSampling::Unknown;
 }
 
 // The bound texture's record; GL's initial values when none is bound.

@@ -8,8 +8,11 @@
 //
 // Clamp is OpenGL 1.1's GL_CLAMP: with linear filtering the texels within
 // half a texel of the edge blend with the border colour (transparent
-// black), which OpenGL ES cannot do; the layer draws such textures with a
-// program that filters by hand. With nearest filtering, or with the two
+// black). Where the context clamps to a border (OpenGL ES 3.2, desktop
+// OpenGL) the layer clamps the coordinate and samples with such a sampler;
+// where it cannot (WebGL 2) it samples a copy of the texture inside a ring
+// of border texels, or filters by hand when only one axis clamps. With
+// nearest filtering, or with the two
 // filters differing, it is drawn as ClampToEdge, which is exact for
 // nearest filtering; mixed filters, which no effect uses, would differ
 // within half a texel of the edge.

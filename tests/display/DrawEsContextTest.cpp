@@ -2,8 +2,8 @@
 // made through SDL as a web build's would be: each scene drawn there by the
 // layer matches the same scene drawn by the fixed pipeline on the desktop
 // context, within the scene's tolerance (DrawScenes.cpp). Mesa's ES context
-// draws wide lines itself; each scene is also drawn with them as geometry,
-// as WebGL needs (its lines are one pixel wide at most).
+// draws wide lines and clamps to a texture's border itself; each scene is
+// also drawn with only what WebGL 2 has (draw::DrawAsOnWebGL).
 #define GL_GLEXT_PROTOTYPES  // the framebuffer functions
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -35,7 +35,7 @@ Frame ReadFrame() {
 // Draws the scene with the layer on an OpenGL ES 3.0 context of its own,
 // into a framebuffer object of the picture's size. Empty when no such
 // context can be made.
-Frame DrawOnEsContext(const Scene& scene, bool wideLinesAsGeometry, bool* esContext) {
+Frame DrawOnEsContext(const Scene& scene, bool asOnWebGL, bool* esContext) {
   Frame frame;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return frame;
   SDL_GL_ResetAttributes();
@@ -59,7 +59,7 @@ Frame DrawOnEsContext(const Scene& scene, bool wideLinesAsGeometry, bool* esCont
     glScissor(0, 0, kWidth, kHeight);
     auto layer = MakeLayerPainter();
     layer->Reset();
-    draw::DrawWideLinesAsGeometry(wideLinesAsGeometry);
+    draw::DrawAsOnWebGL(asOnWebGL);
     *esContext = draw::OnEsContext();
     scene(*layer);
     layer->Finish();
@@ -77,11 +77,11 @@ Frame DrawOnEsContext(const Scene& scene, bool wideLinesAsGeometry, bool* esCont
 
 class DrawLayerOnEsContext : public ::testing::TestWithParam<SceneCase> {};
 
-void ExpectSceneMatchesTheFixedPipeline(const SceneCase& c, bool wideLinesAsGeometry) {
+void ExpectSceneMatchesTheFixedPipeline(const SceneCase& c, bool asOnWebGL) {
   bool esContext = false;
   Frame layer;
   TryRetryingRefusedDisplay([&]() {
-    layer = DrawOnEsContext(c.scene, wideLinesAsGeometry, &esContext);
+    layer = DrawOnEsContext(c.scene, asOnWebGL, &esContext);
     return !layer.empty();
   });
   ASSERT_FALSE(layer.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
@@ -108,13 +108,13 @@ void ExpectSceneMatchesTheFixedPipeline(const SceneCase& c, bool wideLinesAsGeom
     largest = std::max(largest, worst);
   }
   std::printf("%s on OpenGL ES%s: %d pixels differ by more than %d, largest difference %d\n", c.name.c_str(),
-              wideLinesAsGeometry ? ", wide lines as geometry" : "", beyondSlack, c.tolerance.slack, largest);
+              asOnWebGL ? " as on WebGL" : "", beyondSlack, c.tolerance.slack, largest);
   EXPECT_LE(beyondSlack, c.tolerance.pixels);
 }
 
 TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipeline) { ExpectSceneMatchesTheFixedPipeline(GetParam(), false); }
 
-TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipelineWithWideLinesAsGeometry) {
+TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipelineAsOnWebGL) {
   ExpectSceneMatchesTheFixedPipeline(GetParam(), true);
 }
 

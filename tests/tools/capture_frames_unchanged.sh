@@ -6,9 +6,10 @@
 # their raw RGB pixels. A change of any pixel fails; when a drawing change
 # is meant, take the new hashes from this script's failure output, once
 # the reference frames test (tests/tools/ReferenceFramesTest.cpp) passes.
-# They were taken when the drawing moved onto OpenGL ES 3.0, and the moteur
+# They were taken when the drawing moved onto OpenGL ES 3.0; the moteur
 # frames again when wide lines went to Mesa's own line rasterization (their
-# edges then fall on the reference frames' pixels).
+# edges then fall on the reference frames' pixels), and the Puke frame when
+# GL_CLAMP went to a clamp-to-border sampler (nearer the reference too).
 #   capture_frames_unchanged.sh BIN_DIR CONTENT_DIR
 set -e
 bin="$1"; content="$2"
@@ -30,7 +31,7 @@ while read -r t expected shows; do
   fi
 done << 'TABLE'
 2000 61e3b8bd34acc56da56864b1e96b84f86114b007a9d5dc755a377efe2db159f9 title fading in over colour
-8000 c54d42c275b8e2a69ffb54dfd5c5693f793d2aee8508dd3146b62138b5db3087 Puke spray, colour, pic, layer stripes
+8000 8d01cbf674286ca83fb18fea745e42a0acf8f2cc772396fa16b7204a7daefb51 Puke spray, colour, pic, layer stripes
 20000 99bd299e114084fade5a1f1c70227738eb3e16a317acaed9d1b6bc3fc4dbe9e5 death tunnel, credits, beats, layer
 33000 7646fbdbb3239420a147b84be246f4e0bcd5a9c824c3cf74601e0aac6d1125d8 dots, shapes, SlipkornOfADown solid
 46000 7d7551f27e47637f8ee6035f15906c3dffe8a8a02014bf5524d00de8a60c6dfd moteur city flight
