@@ -24,6 +24,9 @@ struct Run {
 std::vector<BatchVertex> vertices;
 std::vector<BatchIndex> indices;
 std::vector<Run> runs;
+// Whether every triangle and line gathered has one colour at all its
+// corners, so that the flat programs draw the same pixels as the smooth.
+bool eachPrimitiveOneColor = true;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLuint indexBuffer = 0;
@@ -65,7 +68,14 @@ BatchIndex BatchAddVertex(const BatchVertex& vertex) {
   return static_cast<BatchIndex>(vertices.size() - 1);
 }
 
+bool SameColor(BatchIndex a, BatchIndex b) {
+  const float* x = vertices[a].color;
+  const float* y = vertices[b].color;
+  return x[0] == y[0] && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
+}
+
 void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) {
+  eachPrimitiveOneColor = eachPrimitiveOneColor && SameColor(a, b) && SameColor(a, c);
   RunFor(GL_TRIANGLES, 1).count += 3;
   indices.push_back(a);
   indices.push_back(b);
@@ -73,6 +83,7 @@ void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) {
 }
 
 void BatchLine(BatchIndex a, BatchIndex b, float width) {
+  eachPrimitiveOneColor = eachPrimitiveOneColor && SameColor(a, b);
   RunFor(GL_LINES, width).count += 2;
   indices.push_back(a);
   indices.push_back(b);
@@ -105,6 +116,7 @@ void CloseBatch() {
   vertices.clear();
   indices.clear();
   runs.clear();
+  eachPrimitiveOneColor = true;
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
@@ -116,7 +128,7 @@ void DrawBatch() {
   if (vertices.empty()) return;
   BorderClamp clamp;
   const ProgramKind program = ApplyGpuStateForDraw(clamp);
-  UseProgram(program, clamp);
+  UseProgram(program, eachPrimitiveOneColor ? ColorInterpolation::Flat : ColorInterpolation::Smooth, clamp);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   Upload(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(BatchVertex), vertexCapacity);
@@ -137,6 +149,7 @@ void DrawBatch() {
   vertices.clear();
   indices.clear();
   runs.clear();
+  eachPrimitiveOneColor = true;
 }
 
 }  // namespace draw

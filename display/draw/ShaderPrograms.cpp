@@ -1,6 +1,8 @@
 #include "display/draw/ShaderPrograms.h"
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 
 #include "display/draw/GLES3.h"
 #include "display/draw/ShaderSources.h"
@@ -16,11 +18,19 @@ struct Program {
   GLint innerSize = -1;
 };
 
-Program programs[5];
+Program programs[2][kProgramKindCount];  // by ColorInterpolation, then ProgramKind
 
-GLuint Compile(GLenum stage, const char* source) {
+// The source with COLOR_INTERPOLATION defined after its #version line,
+// which must stay the first.
+GLuint Compile(GLenum stage, const char* source, ColorInterpolation interpolation) {
+  const char* afterVersion = std::strchr(source, '\n');
+  afterVersion = afterVersion ? afterVersion + 1 : source + std::strlen(source);
+  const char* define = interpolation == ColorInterpolation::Flat ? "#define COLOR_INTERPOLATION flat\n"
+                                                                 : "#define COLOR_INTERPOLATION smooth\n";
+  const char* parts[3] = {source, define, afterVersion};
+  const GLint lengths[3] = {static_cast<GLint>(afterVersion - source), -1, -1};
   GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
+  glShaderSource(shader, 3, parts, lengths);
   glCompileShader(shader);
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -34,9 +44,9 @@ GLuint Compile(GLenum stage, const char* source) {
   return shader;
 }
 
-bool Link(Program& program, const char* fragmentSource) {
-  GLuint vertex = Compile(GL_VERTEX_SHADER, kDrawVertexShader);
-  GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+bool Link(Program& program, const char* fragmentSource, ColorInterpolation interpolation) {
+  GLuint vertex = Compile(GL_VERTEX_SHADER, kDrawVertexShader, interpolation);
+  GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, interpolation);
   if (!vertex || !fragment) {
     glDeleteShader(vertex);
     glDeleteShader(fragment);
@@ -71,24 +81,31 @@ bool Link(Program& program, const char* fragmentSource) {
 }  // namespace
 
 bool OpenPrograms() {
-  const bool ok = Link(programs[static_cast<int>(ProgramKind::Color)], kDrawColorFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::Textured)], kDrawTexturedFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::TexturedClamp)], kDrawTexturedClampFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::TexturedBordered)], kDrawTexturedBorderedFragmentShader) &&
-                  Link(programs[static_cast<int>(ProgramKind::TexturedBorderSampler)], kDrawTexturedBorderSamplerFragmentShader);
-  if (!ok) ClosePrograms();
-  return ok;
+  const char* const fragmentSources[kProgramKindCount] = {
+      kDrawColorFragmentShader, kDrawTexturedFragmentShader, kDrawTexturedClampFragmentShader,
+      kDrawTexturedBorderedFragmentShader, kDrawTexturedBorderSamplerFragmentShader};
+  for (ColorInterpolation interpolation : {ColorInterpolation::Smooth, ColorInterpolation::Flat}) {
+    for (int kind = 0; kind < kProgramKindCount; ++kind) {
+      if (!Link(programs[static_cast<int>(interpolation)][kind], fragmentSources[kind], interpolation)) {
+        ClosePrograms();
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 void ClosePrograms() {
-  for (Program& program : programs) {
-    if (program.name) glDeleteProgram(program.name);
-    program = Program();
+  for (auto& byKind : programs) {
+    for (Program& program : byKind) {
+      if (program.name) glDeleteProgram(program.name);
+      program = Program();
+    }
   }
 }
 
-void UseProgram(ProgramKind kind, const BorderClamp& clamp) {
-  const Program& program = programs[static_cast<int>(kind)];
+void UseProgram(ProgramKind kind, ColorInterpolation interpolation, const BorderClamp& clamp) {
+  const Program& program = programs[static_cast<int>(interpolation)][static_cast<int>(kind)];
   glUseProgram(program.name);
   if (kind == ProgramKind::TexturedBordered) glUniform2f(program.innerSize, clamp.innerSize[0], clamp.innerSize[1]);
   if (kind != ProgramKind::TexturedClamp) return;

@@ -3,10 +3,17 @@
 // times texture, and the same for GL_CLAMP with linear filtering: when both
 // axes clamp, by a clamp-to-border sampler where the context has one, else
 // from a copy inside a border ring; when one does, filtered by hand.
+// Each comes twice: with the colour interpolated across a primitive, and
+// with it taken from one corner (a flat varying), which spares the
+// rasterizer the interpolation and gives the same pixels where the corners
+// agree (flat shading always, and most two-dimensional drawing).
 // Internal to display/draw/.
 namespace draw {
 
 enum class ProgramKind { Color, Textured, TexturedClamp, TexturedBordered, TexturedBorderSampler };
+constexpr int kProgramKindCount = 5;
+
+enum class ColorInterpolation { Smooth, Flat };
 
 bool OpenPrograms();
 void ClosePrograms();
@@ -18,6 +25,6 @@ struct BorderClamp {
 };
 
 // Makes the program current and sets, for the GL_CLAMP programs, the texture's clamping.
-void UseProgram(ProgramKind kind, const BorderClamp& clamp);
+void UseProgram(ProgramKind kind, ColorInterpolation interpolation, const BorderClamp& clamp);
 
 }  // namespace draw

@@ -5,7 +5,9 @@ layout(location = 0) in vec4 clipPosition;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec3 texCoord;  // s, t, q
 
-out vec4 fragmentColor;
+// COLOR_INTERPOLATION is smooth, or flat for a draw whose primitives are
+// each of one colour at all their corners (the layer defines it).
+COLOR_INTERPOLATION out vec4 fragmentColor;
 out vec3 fragmentTexCoord;
 
 void main() {

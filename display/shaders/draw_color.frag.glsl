@@ -2,7 +2,7 @@
 // Untextured: the interpolated colour.
 precision highp float;
 
-in vec4 fragmentColor;
+COLOR_INTERPOLATION in vec4 fragmentColor;
 in vec3 fragmentTexCoord;
 
 out vec4 pixel;

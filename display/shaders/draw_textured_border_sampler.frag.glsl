@@ -9,7 +9,7 @@ precision highp float;
 
 uniform sampler2D picture;
 
-in vec4 fragmentColor;
+COLOR_INTERPOLATION in vec4 fragmentColor;
 in vec3 fragmentTexCoord;
 
 out vec4 pixel;

@@ -11,7 +11,7 @@ precision highp float;
 uniform sampler2D picture;   // the copy with its border ring
 uniform vec2 innerSize;      // the picture's size in texels, without the ring
 
-in vec4 fragmentColor;
+COLOR_INTERPOLATION in vec4 fragmentColor;
 in vec3 fragmentTexCoord;
 
 out vec4 pixel;

@@ -11,7 +11,7 @@ uniform sampler2D picture;
 uniform vec2 clampedAxes;  // 1 where the axis has GL_CLAMP, 0 where it repeats
 uniform float borderAlpha;  // 1 for RGB and luminance textures, else 0
 
-in vec4 fragmentColor;
+COLOR_INTERPOLATION in vec4 fragmentColor;
 in vec3 fragmentTexCoord;
 
 out vec4 pixel;

@@ -8,8 +8,10 @@
 # the reference frames test (tests/tools/ReferenceFramesTest.cpp) passes.
 # They were taken when the drawing moved onto OpenGL ES 3.0; the moteur
 # frames again when wide lines went to Mesa's own line rasterization (their
-# edges then fall on the reference frames' pixels), and the Puke frame when
-# GL_CLAMP went to a clamp-to-border sampler (nearer the reference too).
+# edges then fall on the reference frames' pixels), the Puke frame when
+# GL_CLAMP went to a clamp-to-border sampler (nearer the reference too), and
+# the moteur frames once more when primitives of one colour went to a flat
+# varying (the 92 s frame is then the reference renderer's to the byte).
 #   capture_frames_unchanged.sh BIN_DIR CONTENT_DIR
 set -e
 bin="$1"; content="$2"
@@ -34,14 +36,14 @@ done << 'TABLE'
 8000 8d01cbf674286ca83fb18fea745e42a0acf8f2cc772396fa16b7204a7daefb51 Puke spray, colour, pic, layer stripes
 20000 99bd299e114084fade5a1f1c70227738eb3e16a317acaed9d1b6bc3fc4dbe9e5 death tunnel, credits, beats, layer
 33000 7646fbdbb3239420a147b84be246f4e0bcd5a9c824c3cf74601e0aac6d1125d8 dots, shapes, SlipkornOfADown solid
-46000 7d7551f27e47637f8ee6035f15906c3dffe8a8a02014bf5524d00de8a60c6dfd moteur city flight
+46000 eb2b7a0ab47620c502c24846e151005fcfde0b77ec5e27c70ea0c54b6649655f moteur city flight
 52000 a304e0770ae02b305c19e75671b2fdd0ea3f1a6808471dc6c3a0e25a9d6e4593 origami unfolding
 57000 782234d8ec215208bd3a7bcdec3b04e6fe032516284d7c2a6aa5c56eca613022 piczoom into the sunset
 62000 3a3f61dd1e18a0b9d34c9f9b3c10361aae8af7cbbe04f1cea5b062832dc4296c tremblote words
 70000 c62c96b9b1c34a3ebc912a08e6297340299427628efa9841a70d41fb91231c4b sphere with the quill
-82000 e8b8354bc0bcd5a8dcc20df53aba4d128145c0b4bcfbd1b5127c6df6fa3e4f06 moteur city, shapes, solid
-92000 1c7c34b34b3ecc048ee34de6901ffed4ea5be62984fe11fc1d8214997f61b591 moteur two cameras
-99000 dc1d73cf76fba33d10834ed548a02d6fccf1a1b92c33d28f8f6e91291d3a5dc9 moteur cubes, greets mask
+82000 9948687167a1dce9c8da57152b3e2499b85361603f204ceacdf83fee2b9289c3 moteur city, shapes, solid
+92000 659168a00ad46516c88e3ad81e7aa4e0a100586f255e14dcf4131be5d9925984 moteur two cameras
+99000 6983b9e74cbc797c8036946fc331a1864d3b8257dff510c573f848396c5cb20f moteur cubes, greets mask
 105000 e475862a972c6953cc3cbcfa1c8060d3b01c763cbe9f31f282d15575b1358c8a dots over the sunset
 110000 258b120d8b6e7a6f6ba30e9dbb7136ec944f21e81a9477bdaad2a76a4fdee9ca origami folding back
 118000 ed178d032002e2eaf2a17d2a8b1220c1ffbe29b54faa2fa22a0e7697eb2dd6ec tunel over the grid
