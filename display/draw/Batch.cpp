@@ -24,9 +24,12 @@ struct Run {
 std::vector<BatchVertex> vertices;
 std::vector<BatchIndex> indices;
 std::vector<Run> runs;
-// Whether every triangle and line gathered has one colour at all its
-// corners, so that the flat programs draw the same pixels as the smooth.
-bool eachPrimitiveOneColor = true;
+// What the primitives gathered need of the colour's interpolation: the
+// flat programs where some take it from their last corner, the smooth ones
+// where some have corners of different colours, either where every one has
+// a single colour (the flat programs then, which cost the rasterizer less).
+bool needFlat = false;
+bool needSmooth = false;
 GLuint vertexArray = 0;
 GLuint vertexBuffer = 0;
 GLuint indexBuffer = 0;
@@ -74,16 +77,26 @@ bool SameColor(BatchIndex a, BatchIndex b) {
   return x[0] == y[0] && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
 }
 
-void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c) {
-  eachPrimitiveOneColor = eachPrimitiveOneColor && SameColor(a, b) && SameColor(a, c);
+void BatchPrepareFor(ColorFrom colors) {
+  if (colors == ColorFrom::LastCorner ? needSmooth : needFlat) DrawBatch();
+}
+
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c, ColorFrom colors) {
+  if (colors == ColorFrom::LastCorner)
+    needFlat = true;
+  else if (!needSmooth)
+    needSmooth = !SameColor(a, b) || !SameColor(a, c);
   RunFor(GL_TRIANGLES, 1).count += 3;
   indices.push_back(a);
   indices.push_back(b);
   indices.push_back(c);
 }
 
-void BatchLine(BatchIndex a, BatchIndex b, float width) {
-  eachPrimitiveOneColor = eachPrimitiveOneColor && SameColor(a, b);
+void BatchLine(BatchIndex a, BatchIndex b, float width, ColorFrom colors) {
+  if (colors == ColorFrom::LastCorner)
+    needFlat = true;
+  else if (!needSmooth)
+    needSmooth = !SameColor(a, b);
   RunFor(GL_LINES, width).count += 2;
   indices.push_back(a);
   indices.push_back(b);
@@ -116,7 +129,7 @@ void CloseBatch() {
   vertices.clear();
   indices.clear();
   runs.clear();
-  eachPrimitiveOneColor = true;
+  needFlat = needSmooth = false;
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
@@ -128,7 +141,7 @@ void DrawBatch() {
   if (vertices.empty()) return;
   BorderClamp clamp;
   const ProgramKind program = ApplyGpuStateForDraw(clamp);
-  UseProgram(program, eachPrimitiveOneColor ? ColorInterpolation::Flat : ColorInterpolation::Smooth, clamp);
+  UseProgram(program, needSmooth ? ColorInterpolation::Smooth : ColorInterpolation::Flat, clamp);
   glBindVertexArray(vertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   Upload(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(BatchVertex), vertexCapacity);
@@ -149,7 +162,7 @@ void DrawBatch() {
   vertices.clear();
   indices.clear();
   runs.clear();
-  eachPrimitiveOneColor = true;
+  needFlat = needSmooth = false;
 }
 
 }  // namespace draw

@@ -15,11 +15,19 @@ struct BatchVertex {
 using BatchIndex = unsigned;
 
 BatchIndex BatchAddVertex(const BatchVertex& vertex);
-void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c);
+// Where a primitive's colour is to be read: interpolated between its
+// corners (the same everywhere when they agree), or from its last corner
+// alone (GL's flat shading with the provoking vertex last, each corner
+// keeping its own colour so that primitives can share it).
+enum class ColorFrom { Corners, LastCorner };
+// Draws what is gathered first when it was gathered for the other kind of
+// colour: call before adding a primitive's vertices.
+void BatchPrepareFor(ColorFrom colors);
+void BatchTriangle(BatchIndex a, BatchIndex b, BatchIndex c, ColorFrom colors = ColorFrom::Corners);
 // A line drawn by OpenGL's own line rasterization, `width` whole pixels
 // wide: one pixel, or more where BatchDrawsLineOfWidth says the context
 // rasterizes that width itself (wider lines are BatchWideLine's geometry).
-void BatchLine(BatchIndex a, BatchIndex b, float width = 1);
+void BatchLine(BatchIndex a, BatchIndex b, float width = 1, ColorFrom colors = ColorFrom::Corners);
 bool BatchDrawsLineOfWidth(float width);
 bool BatchIsEmpty();
 

@@ -18,6 +18,7 @@ std::vector<ProcessedVertex> processed;
 // DrawElements' vertex cache: each distinct element's processed vertex.
 std::vector<int> slotOfElement;
 std::vector<ProcessedVertex> distinct;
+std::vector<int> slotAt;  // each index's slot, for assembly to share its batch vertex
 // Elements this far above the count are not worth a table of slots; they
 // are processed once per use instead.
 constexpr unsigned kMaxElementsPerIndex = 16;
@@ -163,9 +164,11 @@ void DrawElements(Primitive primitive, int count, const unsigned* indices) {
   slotOfElement.assign(static_cast<size_t>(highest) + 1, -1);
   distinct.clear();
   processed.resize(static_cast<size_t>(count));
+  slotAt.resize(static_cast<size_t>(count));
   InputVertex input;
   for (int i = 0; i < count; ++i) {
     int& slot = slotOfElement[indices[i]];
+    slotAt[static_cast<size_t>(i)] = slot < 0 ? static_cast<int>(distinct.size()) : slot;
     if (slot < 0) {
       slot = static_cast<int>(distinct.size());
       FetchElement(static_cast<int>(indices[i]), input);
@@ -174,7 +177,8 @@ void DrawElements(Primitive primitive, int count, const unsigned* indices) {
     }
     processed[static_cast<size_t>(i)] = distinct[static_cast<size_t>(slot)];
   }
-  AssemblePrimitive(state, primitive, processed.data(), count, QuadDiagonal::SecondToFourth);
+  AssemblePrimitive(state, primitive, processed.data(), count, QuadDiagonal::SecondToFourth, slotAt.data(),
+                    static_cast<int>(distinct.size()));
 }
 
 }  // namespace draw

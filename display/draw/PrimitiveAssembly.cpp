@@ -20,9 +20,9 @@ struct Triangle {
 };
 
 // Batch vertices already made for this primitive's vertices, so the
-// triangles of a quad, strip or fan share their corners: one slot per
-// vertex and facing side, valid for the provoking vertex it was coloured
-// from under flat shading.
+// triangles of a quad, strip, fan or mesh share their corners: one slot per
+// vertex (or element) and facing side, valid for the vertex it was
+// coloured from (its own, or under flat shading a provoking one).
 struct CornerSlot {
   int provoking = -1;
   BatchIndex index = 0;
@@ -36,14 +36,25 @@ struct Assembler {
   // Whether a triangle's facing changes anything: culling, two-sided
   // lighting or a polygon mode that differs by side. Else it is not worked out.
   bool facingMatters;
+  // Under flat shading: a primitive whose provoking vertex comes last keeps
+  // each corner's own colour, read from the last corner alone (ColorFrom::
+  // LastCorner), so neighbours share their corners as in smooth shading.
+  bool lastCornerColors;
+  // The slot of each vertex: vertices with the same key are the same
+  // (DrawElements' repeated elements); null when each is its own.
+  const int* keys;
 
   bool Flat() const { return state.shading == Shading::Flat; }
 
   BatchIndex Shared(int index, int provoking, Facing side) const {
-    CornerSlot& slot = slots[2 * static_cast<size_t>(index) + side];
-    const int colorFrom = Flat() ? provoking : index;
-    if (slot.provoking != colorFrom) {
-      slot.provoking = colorFrom;
+    return WithColorOf(index, Flat() ? provoking : index, side);
+  }
+
+  BatchIndex WithColorOf(int index, int colorFrom, Facing side) const {
+    CornerSlot& slot = slots[2 * static_cast<size_t>(keys ? keys[index] : index) + side];
+    const int colorKey = keys ? keys[colorFrom] : colorFrom;
+    if (slot.provoking != colorKey) {
+      slot.provoking = colorKey;
       slot.index = BatchAddVertex(Corner(index, colorFrom, side));
     }
     return slot.index;
@@ -62,7 +73,10 @@ struct Assembler {
     // Non-antialiased widths count in whole pixels.
     const float width = std::fmax(1.0f, std::round(state.lineWidth));
     if (BatchDrawsLineOfWidth(width)) {
-      BatchLine(Shared(from, provoking, side), Shared(to, provoking, side), width);
+      if (lastCornerColors && to == provoking)
+        BatchLine(WithColorOf(from, from, side), WithColorOf(to, to, side), width, ColorFrom::LastCorner);
+      else
+        BatchLine(Shared(from, provoking, side), Shared(to, provoking, side), width);
       return;
     }
     BatchWideLine(Corner(from, Flat() ? provoking : from, side), Corner(to, Flat() ? provoking : to, side), width,
@@ -91,7 +105,12 @@ struct Assembler {
     if (Culled(facing)) return;
     const Facing side = state.twoSided ? facing : kFront;
     if (state.polygonFill[facing] == PolygonFill::Fill) {
-      BatchTriangle(Shared(t.a, t.provoking, side), Shared(t.b, t.provoking, side), Shared(t.c, t.provoking, side));
+      if (lastCornerColors && t.c == t.provoking)
+        BatchTriangle(WithColorOf(t.a, t.a, side), WithColorOf(t.b, t.b, side), WithColorOf(t.c, t.c, side),
+                      ColorFrom::LastCorner);
+      else
+        BatchTriangle(Shared(t.a, t.provoking, side), Shared(t.b, t.provoking, side),
+                      Shared(t.c, t.provoking, side));
       return;
     }
     const int corners[3] = {t.a, t.b, t.c};
@@ -115,11 +134,15 @@ struct Assembler {
 }  // namespace
 
 void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count,
-                       QuadDiagonal quadDiagonal) {
-  slots.assign(2 * static_cast<size_t>(count), CornerSlot());
+                       QuadDiagonal quadDiagonal, const int* keys, int keyCount) {
+  slots.assign(2 * static_cast<size_t>(keys ? keyCount : count), CornerSlot());
   const bool facingMatters =
       state.cullEnabled || state.twoSided || state.polygonFill[kFront] != state.polygonFill[kBack];
-  const Assembler assembler{state, vertices, facingMatters};
+  const bool flat = state.shading == Shading::Flat;
+  // Flat primitives are of one colour or read their last corner's: the flat
+  // programs draw both. Smooth ones may need interpolation.
+  BatchPrepareFor(flat ? ColorFrom::LastCorner : ColorFrom::Corners);
+  const Assembler assembler{state, vertices, facingMatters, flat, keys};
   switch (primitive) {
     case Primitive::Points:
       for (int i = 0; i < count; ++i)

@@ -14,7 +14,10 @@ namespace draw {
 // quad is not flat or its corners' colours differ.
 enum class QuadDiagonal { FirstToThird, SecondToFourth };
 
+// keys, when given, name each vertex's slot (0 .. keyCount - 1): vertices
+// with the same key are the same element and share one batch vertex.
 void AssemblePrimitive(const LayerState& state, Primitive primitive, const ProcessedVertex* vertices, int count,
-                       QuadDiagonal quadDiagonal = QuadDiagonal::FirstToThird);
+                       QuadDiagonal quadDiagonal = QuadDiagonal::FirstToThird, const int* keys = nullptr,
+                       int keyCount = 0);
 
 }  // namespace draw
