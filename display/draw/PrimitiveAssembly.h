@@ -4,7 +4,8 @@
 // triangles the way Mesa's fixed pipeline splits them, faces culled and
 // given their polygon mode by their facing, outlines drawn along the
 // polygons' own edges only, flat shading from GL's provoking vertex, wide
-// lines and points as geometry. Internal to display/draw/.
+// points (and wide lines where the context cannot draw them) as geometry.
+// Internal to display/draw/.
 #include "display/draw/VertexProcessing.h"
 
 namespace draw {
