@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "display/draw/Draw.h"
 #include "display/draw/GLES3.h"
 #include "display/draw/GpuState.h"
 
@@ -42,11 +43,11 @@ GLuint boundSampler = 0;
 
 bool ContextClampsToBorder() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  if (!version) return false;
-  if (std::strncmp(version, "OpenGL ES ", 10) != 0) return std::strstr(version, "WebGL") == nullptr;  // desktop
+  if (!version || std::strstr(version, "WebGL")) return false;
+  if (!OnEsContext()) return true;  // desktop OpenGL has had it since 1.3
   int major = 0, minor = 0;
-  if (std::sscanf(version + 10, "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 2)))
-    return std::strstr(version, "WebGL") == nullptr;
+  if (std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 2)))
+    return true;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   return extensions && (std::strstr(extensions, "GL_OES_texture_border_clamp") ||
                         std::strstr(extensions, "GL_EXT_texture_border_clamp"));
