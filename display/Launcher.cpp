@@ -19,11 +19,29 @@ const char* MakersUrl() {
 
 namespace {
 
+LauncherKey LauncherKeyOf(PictureWindowKey key) {
+  switch (key) {
+    case PictureWindowKey::Tab: return LauncherKey::Tab;
+    case PictureWindowKey::Up: return LauncherKey::Up;
+    case PictureWindowKey::Down: return LauncherKey::Down;
+    case PictureWindowKey::Left: return LauncherKey::Left;
+    case PictureWindowKey::Right: return LauncherKey::Right;
+    case PictureWindowKey::Space: return LauncherKey::Space;
+    case PictureWindowKey::Enter: return LauncherKey::Enter;
+  }
+  return LauncherKey::Tab;
+}
+
 void HandleEvent(Launcher& launcher, const PictureWindowEvent& event) {
   switch (event.kind) {
     case PictureWindowEventKind::Close:
-    case PictureWindowEventKind::Escape:
       launcher.closing = true;
+      break;
+    case PictureWindowEventKind::Escape:
+      LauncherKeyDown(launcher, LauncherKey::Escape);
+      break;
+    case PictureWindowEventKind::Key:
+      LauncherKeyDown(launcher, LauncherKeyOf(event.key), event.shift);
       break;
     case PictureWindowEventKind::MouseMove:
       LauncherMouseMove(launcher, event.x, event.y);
@@ -42,6 +60,7 @@ void ShowLauncher(Launcher& launcher, const Image& backdrop, PictureWindow* wind
   CopyBackdrop(backdrop, surface);
   std::vector<Sparkle> sparkles = MakeSparkles(backdrop.Width(), backdrop.Height());
   AnimationClock clock;
+  FocusRingBounds ring;
   bool changed = true;
   while (!launcher.closing) {
     PictureWindowEvent event;
@@ -61,7 +80,9 @@ void ShowLauncher(Launcher& launcher, const Image& backdrop, PictureWindow* wind
     if (PictureWindowEscapeIsDown()) launcher.closing = true;
 
     if (changed) {
+      EraseFocusRing(ring, backdrop, surface);
       DrawLauncherControls(launcher, surface);
+      ring = DrawFocusRing(launcher, surface);
       PresentPictureWindow(window);
       changed = false;
     }

@@ -14,8 +14,29 @@ class Image;
 
 void CopyBackdrop(const Image& backdrop, const PictureSurface& surface);
 
-// The check boxes, then the buttons, each as the picture it shows now.
+// The check boxes, then the buttons, each as the picture it is drawn with
+// (the one it shows now, or its highlighted one while it has the focus).
 void DrawLauncherControls(const Launcher& launcher, const PictureSurface& surface);
+
+// The keyboard focus shows as a ring around the focused control's picture,
+// kFocusRingGap backdrop pixels out from it: a white line inside a black
+// one, so that it shows on a dark backdrop and on a light one alike. The
+// pictures themselves are left as they are. With no focus nothing is drawn.
+constexpr int kFocusRingGap = 2;
+constexpr int kFocusRingWidth = 2;
+
+// Where a ring was drawn: the outer edge of its frame, right and bottom
+// excluded; empty when none was.
+struct FocusRingBounds {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Draws the ring around the control with the focus; returns where.
+FocusRingBounds DrawFocusRing(const Launcher& launcher, const PictureSurface& surface);
+
+// Puts the backdrop back where a ring was drawn (before the controls are
+// drawn again, as the focus may have moved or gone).
+void EraseFocusRing(const FocusRingBounds& ring, const Image& backdrop, const PictureSurface& surface);
 
 // One animation step: for each sparkle in turn, its pixel is restored from
 // the backdrop, it moves, and its new pixel turns white.

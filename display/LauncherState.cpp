@@ -28,6 +28,67 @@ bool IsOver(const Image* picture, int x, int y, int mx, int my) {
   return x <= mx && mx <= x + picture->Width() && y <= my && my <= y + picture->Height();
 }
 
+bool IsCheckBox(LauncherControl control) {
+  return control != LauncherControl::None && static_cast<int>(control) < kLauncherCheckBoxCount;
+}
+int CheckBoxOf(LauncherControl control) { return static_cast<int>(control); }
+int ButtonOf(LauncherControl control) { return static_cast<int>(control) - kLauncherCheckBoxCount; }
+
+// A control the focus may land on: one that is drawn.
+bool Focusable(const Launcher& launcher, LauncherControl control) {
+  if (IsCheckBox(control)) return CheckBoxPicture(launcher, CheckBoxOf(control)) != nullptr;
+  return ButtonPicture(launcher, ButtonOf(control)) != nullptr;
+}
+
+// Each state with its highlighted twin: on and off, normal and hovered.
+int HighlightedCheckState(int state) {
+  if (state == kCheckOn) return kCheckOnHover;
+  if (state == kCheckOff) return kCheckOffHover;
+  return state;
+}
+
+int ToggledCheckState(int state) {
+  switch (state) {
+    case kCheckOn: return kCheckOff;
+    case kCheckOnHover: return kCheckOffHover;
+    case kCheckOff: return kCheckOn;
+    case kCheckOffHover: return kCheckOnHover;
+  }
+  return state;
+}
+
+// What a button does when pressed, by the mouse or the keyboard.
+void PressButton(Launcher& launcher, int button) {
+  switch (launcher.buttons[button].action) {
+    case kActionCancel:
+      launcher.closing = true;  // the result stays "cancel"
+      break;
+    case kActionStart:
+      launcher.start = true;
+      launcher.closing = true;
+      break;
+    case kActionMakersPage:
+      launcher.openMakersPage = true;
+      launcher.closing = true;
+      break;
+  }
+}
+
+void MoveFocus(Launcher& launcher, int step) {
+  int at = -1;
+  for (int i = 0; i < kLauncherControlCount; ++i)
+    if (kLauncherFocusOrder[i] == launcher.focus) at = i;
+  // From no focus, one step forwards is the first control, backwards the last.
+  if (at < 0) at = step > 0 ? kLauncherControlCount - 1 : 0;
+  for (int tried = 0; tried < kLauncherControlCount; ++tried) {
+    at = (at + step + kLauncherControlCount) % kLauncherControlCount;
+    if (Focusable(launcher, kLauncherFocusOrder[at])) {
+      launcher.focus = kLauncherFocusOrder[at];
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 const Image* CheckBoxPicture(const Launcher& launcher, int box) {
@@ -36,6 +97,41 @@ const Image* CheckBoxPicture(const Launcher& launcher, int box) {
 
 const Image* ButtonPicture(const Launcher& launcher, int button) {
   return PictureAt(launcher, kFirstButtonPicture + 2 * button + launcher.buttons[button].state);
+}
+
+const Image* DrawnCheckBoxPicture(const Launcher& launcher, int box) {
+  const Image* shown = CheckBoxPicture(launcher, box);
+  if (!shown || launcher.focus != static_cast<LauncherControl>(box)) return shown;
+  const Image* highlighted = PictureAt(launcher, HighlightedCheckState(launcher.checkBoxes[box].state));
+  return highlighted ? highlighted : shown;
+}
+
+const Image* DrawnButtonPicture(const Launcher& launcher, int button) {
+  const Image* shown = ButtonPicture(launcher, button);
+  if (!shown || launcher.focus != static_cast<LauncherControl>(kLauncherCheckBoxCount + button)) return shown;
+  const Image* highlighted = PictureAt(launcher, kFirstButtonPicture + 2 * button + 1);
+  return highlighted ? highlighted : shown;
+}
+
+bool FocusedControlBounds(const Launcher& launcher, int* x, int* y, int* width, int* height) {
+  const LauncherControl focus = launcher.focus;
+  if (focus == LauncherControl::None) return false;
+  const Image* picture;
+  if (IsCheckBox(focus)) {
+    const LauncherCheckBox& box = launcher.checkBoxes[CheckBoxOf(focus)];
+    picture = DrawnCheckBoxPicture(launcher, CheckBoxOf(focus));
+    *x = box.x;
+    *y = box.y;
+  } else {
+    const LauncherButton& button = launcher.buttons[ButtonOf(focus)];
+    picture = DrawnButtonPicture(launcher, ButtonOf(focus));
+    *x = button.x;
+    *y = button.y;
+  }
+  if (!picture) return false;
+  *width = picture->Width();
+  *height = picture->Height();
+  return true;
 }
 
 void LauncherMouseMove(Launcher& launcher, int mx, int my) {
@@ -79,19 +175,42 @@ void LauncherLeftButtonDown(Launcher& launcher, int clickCount) {
   for (int i = 0; i < kLauncherButtonCount; ++i) {
     LauncherButton& button = launcher.buttons[i];
     if (!IsOver(ButtonPicture(launcher, i), button.x, button.y, mx, my)) continue;
-    switch (button.action) {
-      case kActionCancel:
-        launcher.closing = true;  // the result stays "cancel"
-        break;
-      case kActionStart:
-        launcher.start = true;
-        launcher.closing = true;
-        return;
-      case kActionMakersPage:
-        launcher.openMakersPage = true;
-        launcher.closing = true;
-        return;
+    PressButton(launcher, i);
+    // Start and the makers' page end the launcher's answer at once; a
+    // cancel lets a button under it that comes later still take the click.
+    if (button.action != kActionCancel) return;
+  }
+}
+
+void LauncherKeyDown(Launcher& launcher, LauncherKey key, bool shift) {
+  switch (key) {
+    case LauncherKey::Tab:
+      MoveFocus(launcher, shift ? -1 : 1);
+      break;
+    case LauncherKey::Down:
+    case LauncherKey::Right:
+      MoveFocus(launcher, 1);
+      break;
+    case LauncherKey::Up:
+    case LauncherKey::Left:
+      MoveFocus(launcher, -1);
+      break;
+    case LauncherKey::Space:
+    case LauncherKey::Enter: {
+      const LauncherControl focus = launcher.focus;
+      if (focus == LauncherControl::None) {
+        if (key == LauncherKey::Enter) PressButton(launcher, ButtonOf(LauncherControl::StartButton));
+      } else if (IsCheckBox(focus)) {
+        LauncherCheckBox& box = launcher.checkBoxes[CheckBoxOf(focus)];
+        box.state = ToggledCheckState(box.state);
+      } else {
+        PressButton(launcher, ButtonOf(focus));
+      }
+      break;
     }
+    case LauncherKey::Escape:
+      launcher.closing = true;  // the result stays "cancel"
+      break;
   }
 }
 

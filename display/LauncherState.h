@@ -1,8 +1,9 @@
 #pragma once
 // The launcher's logic without its window: the two check boxes and three
-// buttons over the backdrop, how they answer the mouse, what the launcher
-// returns, the white sparkles and the pace of their animation. The window
-// (display/Launcher.cpp) feeds it events; the tests feed it by hand.
+// buttons over the backdrop, how they answer the mouse and the keyboard,
+// what the launcher returns, the white sparkles and the pace of their
+// animation. The window (display/Launcher.cpp) feeds it events; the tests
+// feed it by hand.
 #include <vector>
 
 class Image;
@@ -48,6 +49,27 @@ struct Sparkle {
 
 constexpr int kLauncherCheckBoxCount = 2;
 constexpr int kLauncherButtonCount = 3;
+
+// The controls the keyboard focus moves over: check box i is control i,
+// button i control kLauncherCheckBoxCount + i.
+enum class LauncherControl : int {
+  None = -1,
+  FullscreenBox = 0,
+  ColourDepthBox = 1,
+  StartButton = 2,
+  CancelButton = 3,
+  MakersPageButton = 4,
+};
+constexpr int kLauncherControlCount = kLauncherCheckBoxCount + kLauncherButtonCount;
+
+// The order the focus moves in: the left column (Start, the main action),
+// then the right column from the top.
+constexpr LauncherControl kLauncherFocusOrder[kLauncherControlCount] = {
+    LauncherControl::StartButton, LauncherControl::FullscreenBox, LauncherControl::ColourDepthBox,
+    LauncherControl::CancelButton, LauncherControl::MakersPageButton};
+
+// The keys the launcher answers (the window passes no auto-repeats).
+enum class LauncherKey { Tab, Up, Down, Left, Right, Space, Enter, Escape };
 constexpr int kSparkleCount = 300;
 constexpr int kAnimationStepMs = 32;
 
@@ -66,11 +88,25 @@ struct Launcher {
   bool openMakersPage = false;  // open the makers' page once closed
   bool closing = false;         // the launcher is to close
   int mouseX = 0, mouseY = 0;   // where the mouse was last seen moving
+  // The keyboard focus: none until the first key that moves it, so that
+  // the launcher looks as it always did until the keyboard is used.
+  LauncherControl focus = LauncherControl::None;
 };
 
 // The picture a control shows now, or null.
 const Image* CheckBoxPicture(const Launcher& launcher, int box);
 const Image* ButtonPicture(const Launcher& launcher, int button);
+
+// The picture a control is drawn with: the one it shows now, except that
+// the control with the keyboard focus is drawn with its highlighted
+// picture (the one the mouse brings up), where the skin has it. Null where
+// the picture it shows now is missing.
+const Image* DrawnCheckBoxPicture(const Launcher& launcher, int box);
+const Image* DrawnButtonPicture(const Launcher& launcher, int button);
+
+// Where the control with the keyboard focus is drawn: its picture's top
+// left and size. False when no control has the focus.
+bool FocusedControlBounds(const Launcher& launcher, int* x, int* y, int* width, int* height);
 
 // Hover: a control is under (mx, my) when x <= mx <= x + w and
 // y <= my <= y + h for the size w × h of the picture it shows now (all
@@ -83,6 +119,16 @@ void LauncherMouseMove(Launcher& launcher, int mx, int my);
 // is the second half of a double click, which the launcher does not take:
 // a quick double click on a check box toggles it once.
 void LauncherLeftButtonDown(Launcher& launcher, int clickCount = 1);
+
+// A key press. Tab, Down and Right move the keyboard focus to the next
+// control in kLauncherFocusOrder, Shift+Tab, Up and Left to the one
+// before, round and round, passing over controls whose picture is missing;
+// from no focus, forwards lands on the first (Start) and backwards on the
+// last. Space or Enter presses the focused control: a check box toggles
+// (whether or not the mouse is over it), a button does what a click on it
+// does. Enter with no focus starts; Space with no focus does nothing.
+// Escape cancels.
+void LauncherKeyDown(Launcher& launcher, LauncherKey key, bool shift = false);
 
 // The choices, read from the check boxes (also after a cancel).
 int LauncherFullscreen(const Launcher& launcher);  // 1 or 0

@@ -9,6 +9,25 @@ struct PictureWindow {
   SDL_Surface* surface = nullptr;  // blue, green, red bytes: SDL's BGR24
 };
 
+namespace {
+
+// The key a press names, false for one the window does not report.
+bool KeyOf(SDL_Keycode code, PictureWindowKey* key) {
+  switch (code) {
+    case SDLK_TAB: *key = PictureWindowKey::Tab; return true;
+    case SDLK_UP: *key = PictureWindowKey::Up; return true;
+    case SDLK_DOWN: *key = PictureWindowKey::Down; return true;
+    case SDLK_LEFT: *key = PictureWindowKey::Left; return true;
+    case SDLK_RIGHT: *key = PictureWindowKey::Right; return true;
+    case SDLK_SPACE: *key = PictureWindowKey::Space; return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: *key = PictureWindowKey::Enter; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 PictureWindow* OpenPictureWindow(const char* title, int width, int height, const char** reason) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *reason = "no display";
@@ -72,7 +91,12 @@ bool PollPictureWindowEvent(PictureWindow* window, PictureWindowEvent* event) {
         event->kind = PictureWindowEventKind::Close;
       break;
     case SDL_KEYDOWN:
-      if (sdl.key.keysym.sym == SDLK_ESCAPE) event->kind = PictureWindowEventKind::Escape;
+      if (sdl.key.keysym.sym == SDLK_ESCAPE) {
+        event->kind = PictureWindowEventKind::Escape;
+      } else if (!sdl.key.repeat && KeyOf(sdl.key.keysym.sym, &event->key)) {
+        event->kind = PictureWindowEventKind::Key;
+        event->shift = (sdl.key.keysym.mod & KMOD_SHIFT) != 0;
+      }
       break;
     case SDL_MOUSEMOTION:
       if (sdl.motion.windowID == id) {

@@ -16,12 +16,18 @@ struct PictureSurface {
   int pitch = 0;
 };
 
-enum class PictureWindowEventKind { Close, Escape, MouseMove, LeftButtonDown, Other };
+enum class PictureWindowEventKind { Close, Escape, Key, MouseMove, LeftButtonDown, Other };
+
+// The keys a Key event names (Escape has its own event; auto-repeats of a
+// held key are not reported).
+enum class PictureWindowKey { Tab, Up, Down, Left, Right, Space, Enter };
 
 struct PictureWindowEvent {
   PictureWindowEventKind kind = PictureWindowEventKind::Other;
   int x = 0, y = 0;  // pointer position in the window, for MouseMove
   int clicks = 1;    // for LeftButtonDown: 2 for the second press of a double click
+  PictureWindowKey key = PictureWindowKey::Tab;  // for Key
+  bool shift = false;                            // for Key: Shift was held
 };
 
 // Opens the window at ((screen width - width) / 2, (screen height - height) / 2)

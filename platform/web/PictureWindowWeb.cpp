@@ -67,12 +67,35 @@ void PresentPictureWindow(PictureWindow* window) {
   CopyToLauncherCanvas(s.pixels, s.width, s.height, s.pitch);
 }
 
+namespace {
+
+// The launcher's key a page key names, false for one it does not take.
+bool KeyOf(WebKeyCode code, PictureWindowKey* key) {
+  switch (code) {
+    case WebKeyCode::Tab: *key = PictureWindowKey::Tab; return true;
+    case WebKeyCode::Up: *key = PictureWindowKey::Up; return true;
+    case WebKeyCode::Down: *key = PictureWindowKey::Down; return true;
+    case WebKeyCode::Left: *key = PictureWindowKey::Left; return true;
+    case WebKeyCode::Right: *key = PictureWindowKey::Right; return true;
+    case WebKeyCode::Space: *key = PictureWindowKey::Space; return true;
+    case WebKeyCode::Enter: *key = PictureWindowKey::Enter; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool PollPictureWindowEvent(PictureWindow*, PictureWindowEvent* event) {
   WebKey key;
   while (TakeWebKey(&key)) {
+    *event = PictureWindowEvent();
     if (key.code == WebKeyCode::Escape) {
-      *event = PictureWindowEvent();
       event->kind = PictureWindowEventKind::Escape;
+      return true;
+    }
+    if (KeyOf(key.code, &event->key)) {
+      event->kind = PictureWindowEventKind::Key;
+      event->shift = key.shift;
       return true;
     }
   }

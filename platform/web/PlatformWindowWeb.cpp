@@ -177,6 +177,7 @@ bool PollPlatformEvent(PlatformWindow*, PlatformEventKind* kind) {
     case WebKeyCode::Right:
       *kind = key.shift ? PlatformEventKind::SmallStepForward : PlatformEventKind::StepForward;
       break;
+    case WebKeyCode::Tab: case WebKeyCode::Up: case WebKeyCode::Down:  // the launcher's
     case WebKeyCode::Other: *kind = PlatformEventKind::Other; break;
   }
   if (key.alt && key.code != WebKeyCode::Enter) *kind = PlatformEventKind::Other;

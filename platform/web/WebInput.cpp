@@ -33,8 +33,18 @@ WebKeyCode CodeOf(const EmscriptenKeyboardEvent& event) {
   if (!std::strcmp(key, "Home")) return WebKeyCode::Home;
   if (!std::strcmp(key, "ArrowLeft")) return WebKeyCode::Left;
   if (!std::strcmp(key, "ArrowRight")) return WebKeyCode::Right;
+  if (!std::strcmp(key, "Tab")) return WebKeyCode::Tab;
+  if (!std::strcmp(key, "ArrowUp")) return WebKeyCode::Up;
+  if (!std::strcmp(key, "ArrowDown")) return WebKeyCode::Down;
   return WebKeyCode::Other;
 }
+
+EM_JS(int, LauncherShows, (), {
+  const canvas = document.getElementById('launcher');
+  return canvas && !canvas.hidden ? 1 : 0;
+});
+
+bool MovesLauncherFocus(WebKeyCode code) { return code == WebKeyCode::Tab || code == WebKeyCode::Up || code == WebKeyCode::Down; }
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   WebKey key;
@@ -43,6 +53,7 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   key.alt = event->altKey;
   if (key.code == WebKeyCode::Escape) escapeDown = true;
   if (key.code == WebKeyCode::Other || event->ctrlKey || event->metaKey) return EM_FALSE;  // the browser's own
+  if (MovesLauncherFocus(key.code) && !LauncherShows()) return EM_FALSE;
   if (!event->repeat && keys.size() < kMaxQueued) keys.push_back(key);
   return EM_TRUE;  // no scrolling on Space or the arrows
 }

@@ -2,9 +2,11 @@
 // The page's keys and mouse, gathered by the browser's event handlers
 // (which run while the program gives the browser control) into queues that
 // the web windows take from. Keys come from the whole page; the mouse from
-// the launcher's canvas, in its pixels.
+// the launcher's canvas, in its pixels. Tab and the up and down arrows are
+// taken only while the launcher shows (it moves its focus with them);
+// otherwise they are the browser's own.
 
-enum class WebKeyCode { Escape, Space, Enter, P, R, Home, Left, Right, Other };
+enum class WebKeyCode { Escape, Space, Enter, P, R, Home, Left, Right, Tab, Up, Down, Other };
 
 struct WebKey {
   WebKeyCode code = WebKeyCode::Other;

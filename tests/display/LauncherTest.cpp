@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -173,6 +174,152 @@ TEST(LauncherStateRulesTest, AControlWithoutItsPictureIsNeitherHitNorDrawn) {
   EXPECT_NE(pixels[(kCancelY + 3) * 480 * 3 + (kCancelX + 3) * 3], 7);
 }
 
+// Key presses: which control has the focus afterwards, the check boxes'
+// states and what the launcher answers.
+struct Key {
+  LauncherKey key;
+  bool shift;
+};
+const Key kTab = {LauncherKey::Tab, false}, kShiftTab = {LauncherKey::Tab, true};
+const Key kUp = {LauncherKey::Up, false}, kDown = {LauncherKey::Down, false};
+const Key kLeft = {LauncherKey::Left, false}, kRight = {LauncherKey::Right, false};
+const Key kSpace = {LauncherKey::Space, false}, kEnter = {LauncherKey::Enter, false};
+const Key kEscape = {LauncherKey::Escape, false};
+
+using LC = LauncherControl;
+
+struct KeyCase {
+  const char* name;
+  std::vector<Key> keys;
+  LauncherControl focus;
+  int box1, box2;  // check-box states afterwards
+  bool result, makers, closing;
+  int fullscreen, depth;
+};
+
+const KeyCase kKeyCases[] = {
+    {"no key no focus", {}, LC::None, 0, 0, false, false, false, 1, 32},
+    {"Enter alone starts", {kEnter}, LC::None, 0, 0, true, false, true, 1, 32},
+    {"Space alone does nothing", {kSpace}, LC::None, 0, 0, false, false, false, 1, 32},
+    {"Tab lands on Start", {kTab}, LC::StartButton, 0, 0, false, false, false, 1, 32},
+    {"Tab Enter starts", {kTab, kEnter}, LC::StartButton, 0, 0, true, false, true, 1, 32},
+    {"Tab Space starts", {kTab, kSpace}, LC::StartButton, 0, 0, true, false, true, 1, 32},
+    {"then the fullscreen box", {kTab, kTab}, LC::FullscreenBox, 0, 0, false, false, false, 1, 32},
+    {"Space unticks it", {kTab, kTab, kSpace}, LC::FullscreenBox, 2, 0, false, false, false, 0, 32},
+    {"Enter on a box toggles it and does not start", {kTab, kTab, kEnter}, LC::FullscreenBox, 2, 0, false, false, false,
+     0, 32},
+    {"pressed twice it is ticked again", {kTab, kTab, kSpace, kEnter}, LC::FullscreenBox, 0, 0, false, false, false, 1,
+     32},
+    {"the colour box sets 16 bits", {kTab, kTab, kTab, kSpace}, LC::ColourDepthBox, 0, 2, false, false, false, 1, 16},
+    {"Enter on Cancel cancels", {kTab, kTab, kTab, kTab, kEnter}, LC::CancelButton, 0, 0, false, false, true, 1, 32},
+    {"Space on the makers page button", {kTab, kTab, kTab, kTab, kTab, kSpace}, LC::MakersPageButton, 0, 0, false, true,
+     true, 1, 32},
+    {"Tab wraps round to Start", {kTab, kTab, kTab, kTab, kTab, kTab}, LC::StartButton, 0, 0, false, false, false, 1, 32},
+    {"Shift Tab from no focus lands on the last", {kShiftTab}, LC::MakersPageButton, 0, 0, false, false, false, 1, 32},
+    {"Shift Tab from Start wraps to the last", {kTab, kShiftTab}, LC::MakersPageButton, 0, 0, false, false, false, 1,
+     32},
+    {"Shift Tab goes back", {kTab, kTab, kTab, kShiftTab}, LC::FullscreenBox, 0, 0, false, false, false, 1, 32},
+    {"Down and Right go forwards", {kDown, kRight}, LC::FullscreenBox, 0, 0, false, false, false, 1, 32},
+    {"Up from no focus lands on the last", {kUp}, LC::MakersPageButton, 0, 0, false, false, false, 1, 32},
+    {"Up and Left go back", {kTab, kTab, kTab, kUp, kLeft}, LC::StartButton, 0, 0, false, false, false, 1, 32},
+    {"Escape cancels", {kEscape}, LC::None, 0, 0, false, false, true, 1, 32},
+    {"Escape after unticking: the choice still counts", {kTab, kTab, kSpace, kEscape}, LC::FullscreenBox, 2, 0, false,
+     false, true, 0, 32},
+    {"both unticked then round to Start and Enter",
+     {kTab, kTab, kSpace, kTab, kSpace, kTab, kTab, kTab, kEnter}, LC::StartButton, 2, 2, true, false, true, 0, 16},
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
+class LauncherKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(LauncherKeyTest, KeysGiveThisFocusAndResult) {
+  const KeyCase& c = GetParam();
+  LauncherPictures pictures;
+  Launcher launcher;
+  pictures.Attach(launcher);
+  for (const Key& key : c.keys) LauncherKeyDown(launcher, key.key, key.shift);
+  EXPECT_EQ(launcher.focus, c.focus);
+  EXPECT_EQ(launcher.checkBoxes[0].state, c.box1);
+  EXPECT_EQ(launcher.checkBoxes[1].state, c.box2);
+  for (int i = 0; i < kLauncherButtonCount; ++i) EXPECT_EQ(launcher.buttons[i].state, 0) << "button " << i;
+  EXPECT_EQ(launcher.start, c.result);
+  EXPECT_EQ(launcher.openMakersPage, c.makers);
+  EXPECT_EQ(launcher.closing, c.closing);
+  EXPECT_EQ(LauncherFullscreen(launcher), c.fullscreen);
+  EXPECT_EQ(LauncherColorDepth(launcher), c.depth);
+}
+
+std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LauncherKeyTest, ::testing::ValuesIn(kKeyCases), KeyCaseName);
+
+TEST(LauncherKeyRulesTest, TheFocusPassesOverControlsWithoutTheirPicture) {
+  LauncherPictures pictures;
+  Launcher launcher;
+  pictures.Attach(launcher);
+  launcher.pictures[4] = nullptr;  // "launch_start.jpg"
+  launcher.pictures[2] = nullptr;  // "launch_checkbox_vid.jpg": the colour box, once unticked
+  launcher.checkBoxes[1].state = kCheckOff;
+  LauncherKeyDown(launcher, LauncherKey::Tab);
+  EXPECT_EQ(launcher.focus, LauncherControl::FullscreenBox);
+  LauncherKeyDown(launcher, LauncherKey::Tab);
+  EXPECT_EQ(launcher.focus, LauncherControl::CancelButton);
+  LauncherKeyDown(launcher, LauncherKey::Up);
+  LauncherKeyDown(launcher, LauncherKey::Up);
+  EXPECT_EQ(launcher.focus, LauncherControl::MakersPageButton);
+
+  // With no control to land on there is no focus, and Enter still starts.
+  Launcher bare;
+  LauncherKeyDown(bare, LauncherKey::Tab);
+  LauncherKeyDown(bare, LauncherKey::Down);
+  EXPECT_EQ(bare.focus, LauncherControl::None);
+  LauncherKeyDown(bare, LauncherKey::Enter);
+  EXPECT_TRUE(bare.start);
+  EXPECT_TRUE(bare.closing);
+}
+
+TEST(LauncherKeyRulesTest, TheFocusedControlIsDrawnHighlightedAndTheMouseKeepsItsRules) {
+  LauncherPictures pictures;
+  Launcher launcher;
+  pictures.Attach(launcher);
+  LauncherKeyDown(launcher, LauncherKey::Tab);  // Start
+  EXPECT_EQ(DrawnButtonPicture(launcher, 0), launcher.pictures[5]);
+  EXPECT_EQ(ButtonPicture(launcher, 0), launcher.pictures[4]);  // hit as before
+  EXPECT_EQ(DrawnButtonPicture(launcher, 1), launcher.pictures[6]);
+  EXPECT_EQ(DrawnCheckBoxPicture(launcher, 0), launcher.pictures[0]);
+
+  // The focus on the fullscreen box, unticked by a key: its "off" picture, highlighted.
+  LauncherKeyDown(launcher, LauncherKey::Tab);
+  LauncherKeyDown(launcher, LauncherKey::Space);
+  EXPECT_EQ(launcher.checkBoxes[0].state, kCheckOff);
+  EXPECT_EQ(DrawnCheckBoxPicture(launcher, 0), launcher.pictures[3]);
+  EXPECT_EQ(DrawnButtonPicture(launcher, 0), launcher.pictures[4]);
+
+  // The mouse over it, a key toggles it and it keeps its hover picture;
+  // a click still toggles it as well.
+  LauncherMouseMove(launcher, kBox1X + 5, kBox1Y + 5);
+  EXPECT_EQ(launcher.checkBoxes[0].state, kCheckOffHover);
+  LauncherKeyDown(launcher, LauncherKey::Enter);
+  EXPECT_EQ(launcher.checkBoxes[0].state, kCheckOnHover);
+  LauncherLeftButtonDown(launcher);
+  EXPECT_EQ(launcher.checkBoxes[0].state, kCheckOffHover);
+  // The mouse moves the focus nowhere.
+  LauncherMouseMove(launcher, kCancelX + 3, kCancelY + 3);
+  EXPECT_EQ(launcher.focus, LauncherControl::FullscreenBox);
+  EXPECT_EQ(launcher.checkBoxes[0].state, kCheckOff);
+  EXPECT_EQ(DrawnCheckBoxPicture(launcher, 0), launcher.pictures[3]);
+
+  // Without the highlighted picture the control is drawn as it shows.
+  launcher.pictures[3] = nullptr;
+  EXPECT_EQ(DrawnCheckBoxPicture(launcher, 0), launcher.pictures[2]);
+}
+
 // The generator's sequence worked out by hand: state 1 before any seeding,
 // state = state × 214013 + 2531011, value = bits 16 to 30 of the state.
 class HandGenerator {
@@ -315,6 +462,131 @@ TEST(LauncherDrawingTest, ControlsPastASmallBackdropAreCutOff) {
   EXPECT_EQ(pixels[(kCancelY + 1) * kPitch + 399 * 3 + 1], 106);
   EXPECT_EQ(pixels[(kCancelY + 1) * kPitch + 399 * 3 + 3], 0);  // the next row's start stays
   for (int i = kPitch * kH; i < kPitch * kH + kGuard; ++i) ASSERT_EQ(pixels[i], 0) << "past the surface at " << i;
+}
+
+// The bytes a backdrop-sized surface should hold: the backdrop, and over it
+// each control as the picture it is drawn with (buttons with their first
+// and third bytes exchanged).
+std::vector<unsigned char> ExpectedLauncherPixels(const Launcher& launcher, const Image& backdrop, int pitch) {
+  std::vector<unsigned char> expected(static_cast<size_t>(pitch) * backdrop.Height(), 0);
+  auto put = [&](const Image& picture, int left, int top, bool exchange) {
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        int sx = left + x, sy = top + y;
+        if (sx < 0 || sy < 0 || sx >= backdrop.Width() || sy >= backdrop.Height()) continue;
+        const unsigned char* from = picture.Pixels() + (y * picture.Width() + x) * 3;
+        unsigned char* to = &expected[sy * pitch + sx * 3];
+        to[0] = from[exchange ? 2 : 0];
+        to[1] = from[1];
+        to[2] = from[exchange ? 0 : 2];
+      }
+  };
+  put(backdrop, 0, 0, false);
+  for (int i = 0; i < kLauncherCheckBoxCount; ++i)
+    put(*DrawnCheckBoxPicture(launcher, i), launcher.checkBoxes[i].x, launcher.checkBoxes[i].y, false);
+  for (int i = 0; i < kLauncherButtonCount; ++i)
+    put(*DrawnButtonPicture(launcher, i), launcher.buttons[i].x, launcher.buttons[i].y, true);
+  return expected;
+}
+
+// Where a ring pixel lands: the frame kFocusRingGap + 1 and + 2 pixels out
+// from the picture at (x, y) of w × h; 0 for the outer line, 1 for the
+// inner, -1 off the ring.
+int RingLine(int px, int py, int x, int y, int w, int h) {
+  int out = kFocusRingGap + kFocusRingWidth;
+  int left = x - out, top = y - out, right = x + w + out, bottom = y + h + out;
+  if (px < left || py < top || px >= right || py >= bottom) return -1;
+  int line = std::min(std::min(px - left, right - 1 - px), std::min(py - top, bottom - 1 - py));
+  return line < kFocusRingWidth ? line : -1;
+}
+
+// Draws the launcher as its window does at each change.
+void DrawAsTheWindowDoes(const Launcher& launcher, const Image& backdrop, FocusRingBounds* ring,
+                         const PictureSurface& surface) {
+  EraseFocusRing(*ring, backdrop, surface);
+  DrawLauncherControls(launcher, surface);
+  *ring = DrawFocusRing(launcher, surface);
+}
+
+TEST(LauncherDrawingTest, TheFocusRingShowsOnlyOnceTheKeyboardIsUsedAndLeavesWithTheFocus) {
+  constexpr int kW = 480, kH = 300, kPitch = kW * 3;
+  Image* backdrop = MakeImage(kW, kH, 3, [](int x, int y, unsigned char* p) {
+    p[0] = static_cast<unsigned char>(60 + x % 100);
+    p[1] = static_cast<unsigned char>(y % 200);
+    p[2] = 128;
+  });
+  LauncherPictures pictures;
+  Launcher launcher;
+  pictures.Attach(launcher);
+  std::vector<unsigned char> pixels(kPitch * kH, 0);
+  PictureSurface surface{pixels.data(), kW, kH, kPitch};
+  CopyBackdrop(*backdrop, surface);
+  FocusRingBounds ring;
+
+  // No key yet: the backdrop and the plain pictures, every byte of them.
+  DrawAsTheWindowDoes(launcher, *backdrop, &ring, surface);
+  EXPECT_TRUE(pixels == ExpectedLauncherPixels(launcher, *backdrop, kPitch)) << "the launcher changed without keys";
+
+  // Tab: Start drawn highlighted, a black and white ring around it; all
+  // else as it was.
+  LauncherKeyDown(launcher, LauncherKey::Tab);
+  DrawAsTheWindowDoes(launcher, *backdrop, &ring, surface);
+  std::vector<unsigned char> expected = ExpectedLauncherPixels(launcher, *backdrop, kPitch);
+  int ringPixels = 0, wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      int line = RingLine(x, y, kStartX, kStartY, kButtonW, kButtonH);
+      const unsigned char* p = &pixels[y * kPitch + x * 3];
+      if (line >= 0) {
+        ++ringPixels;
+        unsigned char ink = line == 0 ? 0 : 255;
+        wrong += p[0] != ink || p[1] != ink || p[2] != ink;
+      } else {
+        wrong += !std::equal(p, p + 3, &expected[y * kPitch + x * 3]);
+      }
+    }
+  const int outerW = kButtonW + 2 * (kFocusRingGap + kFocusRingWidth), outerH = kButtonH + 2 * (kFocusRingGap + kFocusRingWidth);
+  const int innerW = outerW - 2 * kFocusRingWidth, innerH = outerH - 2 * kFocusRingWidth;
+  EXPECT_EQ(ringPixels, outerW * outerH - innerW * innerH);  // all inside the surface
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels[kStartY * kPitch + kStartX * 3], 205);  // picture 5, first and third bytes exchanged
+
+  // On to the fullscreen box: Start's ring is gone, the box has one.
+  LauncherKeyDown(launcher, LauncherKey::Tab);
+  DrawAsTheWindowDoes(launcher, *backdrop, &ring, surface);
+  expected = ExpectedLauncherPixels(launcher, *backdrop, kPitch);
+  wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (RingLine(x, y, kBox1X, kBox1Y, kBox, kBox) < 0)
+        wrong += !std::equal(&pixels[y * kPitch + x * 3], &pixels[y * kPitch + x * 3] + 3, &expected[y * kPitch + x * 3]);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(pixels[(kBox1Y - 3) * kPitch + (kBox1X + 5) * 3], 255);  // inner line above the box
+  EXPECT_EQ(pixels[(kBox1Y - 4) * kPitch + (kBox1X + 5) * 3], 0);    // outer line
+  ReleaseImage(backdrop);
+}
+
+TEST(LauncherDrawingTest, AFocusRingPastTheSurfaceIsCutOff) {
+  // The cancel button starts at column 395 of a 400-column surface.
+  constexpr int kW = 400, kH = 220, kPitch = 1200, kGuard = 4096;
+  LauncherPictures pictures;
+  Launcher launcher;
+  pictures.Attach(launcher);
+  launcher.focus = LauncherControl::CancelButton;
+  std::vector<unsigned char> pixels(kPitch * kH + kGuard, 7);
+  PictureSurface surface{pixels.data(), kW, kH, kPitch};
+  FocusRingBounds ring = DrawFocusRing(launcher, surface);
+  EXPECT_EQ(ring.left, kCancelX - 4);
+  EXPECT_EQ(pixels[(kCancelY - 4) * kPitch + 399 * 3], 0);
+  EXPECT_EQ(pixels[(kCancelY - 3) * kPitch + 399 * 3], 255);
+  for (int i = kPitch * kH; i < kPitch * kH + kGuard; ++i) ASSERT_EQ(pixels[i], 7) << "past the surface at " << i;
+
+  Image* backdrop = MakeImage(kW, kH, 3, SolidRgb(1, 2, 3));
+  EraseFocusRing(ring, *backdrop, surface);
+  EXPECT_EQ(pixels[(kCancelY - 4) * kPitch + 399 * 3], 1);
+  EXPECT_EQ(pixels[(kCancelY - 4) * kPitch + 399 * 3 + 2], 3);
+  for (int i = kPitch * kH; i < kPitch * kH + kGuard; ++i) ASSERT_EQ(pixels[i], 7) << "past the surface at " << i;
+  ReleaseImage(backdrop);
 }
 
 TEST(AnimationClockTest, StepsWhenMoreThan32MsHavePassed) {

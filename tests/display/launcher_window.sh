@@ -2,7 +2,9 @@
 # The launcher in a real window, driven by synthetic input (xdotool): Start
 # opens the display with the ticked choices, Cancel and Escape end the
 # program with status 0 and no display, the web button opens the makers'
-# page (a stand-in xdg-open records it) and no display either.
+# page (a stand-in xdg-open records it) and no display either. From the
+# keyboard: no focus ring shows before the first key, Tab and the arrows
+# move one over the controls, Space ticks and unticks, Enter starts.
 #   launcher_window.sh BIN_DIR
 set -e
 bin="$1"
@@ -93,6 +95,65 @@ escape() {
   done
 }
 
+# key NAME: presses the key once in the launcher window, given the focus
+# first (as for escape). Each press moves or presses something, so it is
+# never repeated: the steps after it wait for what it shows.
+key() {
+  timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
+  xdotool key --window "$window" "$1" 2> /dev/null || fail "$name: xdotool could not press $1"
+}
+
+# ring_around X Y W H: how many of four sides of the picture at (X, Y) of
+# W × H show the focus ring: a white line three pixels out, a black one
+# four pixels out. The test skin's backdrop is neither white nor black.
+ring_around() {
+  xwd_grab "$dir/window.xwd" -id "$window" || { echo 0; return; }
+  sides=0
+  for side in "$(($1 + $3 / 2)) $(($2 - 3)) 0 -1" "$(($1 + $3 / 2)) $(($2 + $4 + 2)) 0 1" \
+              "$(($1 - 3)) $(($2 + $4 / 2)) -1 0" "$(($1 + $3 + 2)) $(($2 + $4 / 2)) 1 0"; do
+    set -- $side
+    inner=$(xwd_pixel "$dir/window.xwd" "$1" "$2")
+    outer=$(xwd_pixel "$dir/window.xwd" $(($1 + $3)) $(($2 + $4)))
+    [ "$inner" = "255 255 255" ] && [ "$outer" = "0 0 0" ] && sides=$((sides + 1))
+  done
+  echo "$sides"
+}
+# control NAME: the top left and size of a control's picture in the test skin.
+control() {
+  case "$1" in
+    start) echo 123 254 70 26 ;; cancel) echo 395 203 70 26 ;; web) echo 398 268 70 26 ;;
+    box1) echo 366 107 20 20 ;; box2) echo 388 156 20 20 ;;
+  esac
+}
+has_ring() { [ "$(ring_around $(control "$1"))" -ge 3 ]; }
+no_ring() { [ "$(ring_around $(control "$1"))" -eq 0 ]; }
+# ring_moves_to NAME: waits until the ring shows around the control, and
+# only there.
+ring_moves_to() {
+  wait_for 30 has_ring "$1" || fail "$name: no focus ring around $1"
+  for other in start cancel web box1 box2; do
+    [ "$other" = "$1" ] || no_ring "$other" || fail "$name: a focus ring is left around $other"
+  done
+}
+# no_ring_yet: before any key the launcher looks as it always did.
+no_ring_yet() {
+  for other in start cancel web box1 box2; do
+    no_ring "$other" || fail "$name: a focus ring around $other before any key"
+  done
+}
+# tick_is X Y STATE: waits until the box at (X, Y) shows ticked or empty.
+tick_is() { wait_for 30 shows "$1" "$2" "$3 *" || fail "$name: the box at $1,$2 is not $3: $(box_state "$1" "$2")"; }
+# enter_until_gone: Enter until the program ends (a lost press is pressed again;
+# once the launcher has gone, the display takes Enter as nothing).
+enter_until_gone() {
+  for i in $(seq 15); do
+    kill -0 "$pid" 2> /dev/null || return 0
+    timeout 5 xdotool windowfocus --sync "$window" 2> /dev/null || true
+    xdotool key --window "$window" Return 2> /dev/null || true
+    wait_for 4 false || true
+  done
+}
+
 # run_launcher NAME STEP...: starts the demo, waits for the launcher window,
 # runs each step (a shell command: toggle, press or escape) and leaves the
 # exit status in $status.
@@ -164,6 +225,16 @@ expect_no_display "cancel"
 
 run_launcher "escape" "$box2" "escape"
 expect_no_display "escape"
+
+# The keyboard alone.
+run_launcher "Enter alone" "no_ring_yet" "enter_until_gone"
+expect_display "Enter alone" "Display fullscreen, 32 bits"
+
+run_launcher "Tab, arrows and Space" "no_ring_yet" \
+  "key Tab" "ring_moves_to start" "key Tab" "ring_moves_to box1" "key space" "tick_is $box1x $box1y empty" \
+  "key Down" "ring_moves_to box2" "key space" "tick_is $box2x $box2y empty" \
+  "key shift+Tab" "ring_moves_to box1" "key Left" "ring_moves_to start" "enter_until_gone"
+expect_display "Tab, arrows and Space" "Display in a window, 16 bits"
 
 rm -f "$dir/opened.txt"
 run_launcher "web button" "$web"
