@@ -229,35 +229,26 @@ const KeyCase kKeyCases[] = {
      {kTab, kTab, kSpace, kTab, kSpace, kTab, kTab, kTab, kEnter}, LC::StartButton, 2, 2, true, false, true, 0, 16},
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
-
-class LauncherKeyTest : public ::testing::TestWithParam<KeyCase> {};
-
-TEST_P(LauncherKeyTest, KeysGiveThisFocusAndResult) {
-  const KeyCase& c = GetParam();
+// One test over the whole table: the cases share nothing, and one
+// process is cheaper than one each.
+TEST(LauncherKeyTest, KeysGiveThisFocusAndResult) {
   LauncherPictures pictures;
-  Launcher launcher;
-  pictures.Attach(launcher);
-  for (const Key& key : c.keys) LauncherKeyDown(launcher, key.key, key.shift);
-  EXPECT_EQ(launcher.focus, c.focus);
-  EXPECT_EQ(launcher.checkBoxes[0].state, c.box1);
-  EXPECT_EQ(launcher.checkBoxes[1].state, c.box2);
-  for (int i = 0; i < kLauncherButtonCount; ++i) EXPECT_EQ(launcher.buttons[i].state, 0) << "button " << i;
-  EXPECT_EQ(launcher.start, c.result);
-  EXPECT_EQ(launcher.openMakersPage, c.makers);
-  EXPECT_EQ(launcher.closing, c.closing);
-  EXPECT_EQ(LauncherFullscreen(launcher), c.fullscreen);
-  EXPECT_EQ(LauncherColorDepth(launcher), c.depth);
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.name);
+    Launcher launcher;
+    pictures.Attach(launcher);
+    for (const Key& key : c.keys) LauncherKeyDown(launcher, key.key, key.shift);
+    EXPECT_EQ(launcher.focus, c.focus);
+    EXPECT_EQ(launcher.checkBoxes[0].state, c.box1);
+    EXPECT_EQ(launcher.checkBoxes[1].state, c.box2);
+    for (int i = 0; i < kLauncherButtonCount; ++i) EXPECT_EQ(launcher.buttons[i].state, 0) << "button " << i;
+    EXPECT_EQ(launcher.start, c.result);
+    EXPECT_EQ(launcher.openMakersPage, c.makers);
+    EXPECT_EQ(launcher.closing, c.closing);
+    EXPECT_EQ(LauncherFullscreen(launcher), c.fullscreen);
+    EXPECT_EQ(LauncherColorDepth(launcher), c.depth);
+  }
 }
-
-std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p)
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, LauncherKeyTest, ::testing::ValuesIn(kKeyCases), KeyCaseName);
 
 TEST(LauncherKeyRulesTest, TheFocusPassesOverControlsWithoutTheirPicture) {
   LauncherPictures pictures;
