@@ -12,7 +12,7 @@ struct PictureWindow {
 namespace {
 
 // The key a press names, false for one the window does not report.
-bool KeyOf(SDL_Keycode code, PictureWindowKey* key) {
+bool PictureKeyOf(SDL_Keycode code, PictureWindowKey* key) {
   switch (code) {
     case SDLK_TAB: *key = PictureWindowKey::Tab; return true;
     case SDLK_UP: *key = PictureWindowKey::Up; return true;
@@ -93,7 +93,7 @@ bool PollPictureWindowEvent(PictureWindow* window, PictureWindowEvent* event) {
     case SDL_KEYDOWN:
       if (sdl.key.keysym.sym == SDLK_ESCAPE) {
         event->kind = PictureWindowEventKind::Escape;
-      } else if (!sdl.key.repeat && KeyOf(sdl.key.keysym.sym, &event->key)) {
+      } else if (!sdl.key.repeat && PictureKeyOf(sdl.key.keysym.sym, &event->key)) {
         event->kind = PictureWindowEventKind::Key;
         event->shift = (sdl.key.keysym.mod & KMOD_SHIFT) != 0;
       }

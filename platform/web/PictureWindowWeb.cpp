@@ -70,7 +70,7 @@ void PresentPictureWindow(PictureWindow* window) {
 namespace {
 
 // The launcher's key a page key names, false for one it does not take.
-bool KeyOf(WebKeyCode code, PictureWindowKey* key) {
+bool PictureKeyOf(WebKeyCode code, PictureWindowKey* key) {
   switch (code) {
     case WebKeyCode::Tab: *key = PictureWindowKey::Tab; return true;
     case WebKeyCode::Up: *key = PictureWindowKey::Up; return true;
@@ -93,7 +93,7 @@ bool PollPictureWindowEvent(PictureWindow*, PictureWindowEvent* event) {
       event->kind = PictureWindowEventKind::Escape;
       return true;
     }
-    if (KeyOf(key.code, &event->key)) {
+    if (PictureKeyOf(key.code, &event->key)) {
       event->kind = PictureWindowEventKind::Key;
       event->shift = key.shift;
       return true;
