@@ -1,0 +1,22 @@
+#pragma once
+// Turns a triangle list into a scene mesh record: corners that share a
+// position become one vertex, triangles without area are dropped, each
+// face gets its normal, and its edges are marked to be drawn as strokes
+// where the surface has an outline or a fold:
+//  - an edge that borders one face only, or more than two;
+//  - an edge whose two faces meet at more than the crease angle.
+// A flat quad's diagonal and a smooth surface's inner edges stay undrawn,
+// and a box shows its twelve edges.
+#include <array>
+#include <vector>
+
+#include "engine/SceneWriter.h"
+
+struct TriangleSoup {
+  std::vector<Float3> positions;
+  std::vector<std::array<unsigned, 3>> triangles;  // corners index positions
+};
+
+// Fills mesh's vertices and faces (the rest of the record is left as it is).
+// creaseDegrees: the fold above which an edge is drawn.
+void BuildMesh(const TriangleSoup& soup, double creaseDegrees, MeshRecord* mesh);

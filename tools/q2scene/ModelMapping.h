@@ -1,0 +1,61 @@
+#pragma once
+// From a model as the Open Asset Import Library hands it over to a scene
+// file's records. The engine has no node tree, no scale track and no
+// materials, so:
+//  - every mesh a node uses becomes one mesh record, its vertices carrying
+//    whatever of the node's transform the engine does not apply (scale,
+//    shear, mirror), the record's matrix and tracks the rest;
+//  - node animation becomes position and rotation tracks, keyed at the
+//    source's keys or, where that cannot follow the source, at every frame;
+//  - cameras keep their eye, a target along their line of sight and the
+//    roll that shows their up direction; without one, a camera that frames
+//    the whole model is added, and without lights a light at the camera;
+//  - the source's y-up world becomes the engine's z-up one, turned about
+//    the vertical so that the first camera looks along the engine's forward
+//    axis, the one along which its roll turns about the line of sight.
+// Every count is checked against what backs it and every number for being
+// finite: a malformed model is refused with a reason, never followed.
+#include <string>
+#include <vector>
+
+#include "Max3dsCameras.h"
+#include "SceneMath.h"
+#include "engine/SceneWriter.h"
+
+struct aiScene;
+
+// How the import library gives a camera for the source format.
+enum class CameraConvention {
+  // Its rule: the angle is half the horizontal one, the position is
+  // relative to the camera's node.
+  kLibrary,
+  // glTF: the angle is the vertical one times the aspect, and the position
+  // repeats the node's translation (the camera stands at its node).
+  kGltf,
+};
+
+struct MappingOptions {
+  double fps = 0;              // 0: the source's ticks per second, else 30
+  double creaseDegrees = 30;   // folds above this are drawn
+  CameraConvention cameras = CameraConvention::kLibrary;
+  // A 3DS file's own cameras, taken instead of the library's when present.
+  std::vector<Max3dsCamera> max3dsCameras;
+};
+
+struct MappedScene {
+  SceneRecord scene;
+  // From the source's world (as the library gives it) to the scene's.
+  Affine axes;
+  int lastFrame = 0;
+  double fps = 0;
+  size_t faceCount = 0;
+  bool framed = false;     // the camera was added to frame the model
+  bool headLight = false;  // the light was added at the camera
+  std::vector<std::string> warnings;
+};
+
+// Maps the scene; false with the reason in error when it is refused.
+bool MapScene(const aiScene& source, const MappingOptions& options, MappedScene* out, std::string* error);
+
+// The transform from a y-up world to the engine's z-up one.
+Mat3 YUpToZUp();
