@@ -221,19 +221,22 @@ TEST(SceneImport, ModelWithoutCameraIsFramedAndDrawn) {
   TempDir dir;
   MappedScene mapped = Import("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
   ASSERT_TRUE(mapped.framed);
-  dir.Write("data/script.txt", "@moteur 0 0 4000 box.scn\n");
+  // The moteur effect clears no colour: a grey ground beneath it.
+  dir.Write("data/script.txt", "@color 0 0 4000 0.4 0.4 0.4 1\n@moteur 1 0 4000 box.scn\n");
   ASSERT_TRUE(WriteSceneFile("data/box.scn", mapped.scene));
   int status = -1;
   CommandOutput(std::string(Q2CAPTURE_PROGRAM) + " --frame 1000 frame.png 2>&1", &status);
   ASSERT_EQ(status, 0);
   PngPicture frame;
   ASSERT_TRUE(ReadPng("frame.png", &frame));
+  // The ground, fading in from black, is one grey in the whole frame.
+  const Rgb ground = frame.At(0, 0);
+  ASSERT_TRUE(ground.r == ground.g && ground.g == ground.b && ground.r > 10);
   int marked = 0, left = frame.width, right = 0, top = frame.height, bottom = 0;
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) {
       Rgb p = frame.At(x, y);
-      bool grey = std::abs(p.r - 102) <= 2 && std::abs(p.g - 102) <= 2 && std::abs(p.b - 102) <= 2;
-      if (grey) continue;
+      if (std::abs(p.r - ground.r) <= 2 && std::abs(p.g - ground.g) <= 2 && std::abs(p.b - ground.b) <= 2) continue;
       ++marked;
       left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }

@@ -8,6 +8,7 @@
 
 #include "MeshBuilder.h"
 #include "NodeAnimation.h"
+#include "PainterOrder.h"
 #include "engine/Scene.h"
 
 namespace {
@@ -93,7 +94,8 @@ class Mapper {
       MapMax3dsCameras();
     MapLights();
     if (out_.scene.cameras.empty()) AddFramingCamera();
-    if (out_.scene.lights.empty() && !out_.scene.cameras.empty()) AddHeadLight();
+    if (out_.scene.lights.empty() && !out_.scene.cameras.empty()) AddShoulderLight();
+    if (!out_.scene.cameras.empty()) SortForPainter(out_.scene, out_.scene.cameras[0].eye);
     out_.lastFrame = nodes_.LastFrame();
     out_.fps = nodes_.Fps();
     for (const std::string& warning : nodes_.Warnings()) out_.warnings.push_back(warning);
@@ -417,14 +419,26 @@ class Mapper {
     out_.framed = true;
   }
 
-  // Without a light every face would be in the dark: one at the camera.
-  void AddHeadLight() {
+  // Without a light every face would be in the dark. The engine fills the
+  // faces that a light meets at under 60° and shades the others the more
+  // the less light they get, so one light from far away over the first
+  // camera's shoulder (above it and a little to its left) gives each side
+  // of a model a tone of its own.
+  void AddShoulderLight() {
     const CameraRecord& camera = out_.scene.cameras[0];
+    Vec3 eye{camera.eye[0], camera.eye[1], camera.eye[2]};
+    Vec3 target{camera.target[0], camera.target[1], camera.target[2]};
+    Vec3 sight = Normalized(target - eye);
+    double roll = camera.roll.keys.empty() ? 0 : camera.roll.keys[0].value;
+    Vec3 up = EngineUp(sight, roll);
+    Vec3 right = Normalized(Cross(sight, up));
+    Vec3 towards = Normalized(sight * -1 + up * 0.6 - right * 0.3);
+    if (Length(towards) == 0) towards = Vec3{0, 0, 1};
     LightRecord light;
-    light.position = camera.eye;
-    light.track = camera.eyeTrack;
+    light.position = ToFloat3(Centre() + towards * (Radius() * 50));
+    CheckFinite(light.position);
     out_.scene.lights.push_back(light);
-    out_.headLight = true;
+    out_.addedLight = true;
   }
 
   const aiScene& source_;

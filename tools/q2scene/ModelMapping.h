@@ -9,7 +9,10 @@
 //    source's keys or, where that cannot follow the source, at every frame;
 //  - cameras keep their eye, a target along their line of sight and the
 //    roll that shows their up direction; without one, a camera that frames
-//    the whole model is added, and without lights a light at the camera;
+//    the whole model is added, and without lights one light from far
+//    away over the camera's shoulder;
+//  - meshes and faces are written from far to near for the first camera,
+//    as the engine paints them in file order;
 //  - the source's y-up world becomes the engine's z-up one, turned about
 //    the vertical so that the first camera looks along the engine's forward
 //    axis, the one along which its roll turns about the line of sight.
@@ -50,7 +53,7 @@ struct MappedScene {
   double fps = 0;
   size_t faceCount = 0;
   bool framed = false;     // the camera was added to frame the model
-  bool headLight = false;  // the light was added at the camera
+  bool addedLight = false;  // the light was added, the model having none
   std::vector<std::string> warnings;
 };
 

@@ -69,7 +69,7 @@ int Import(int argc, char** argv) {
   auto count = [](size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
   std::printf("%s: %s, %s, %s%s, %s%s, %s at %g fps\n", files[1].c_str(),
               count(mapped.scene.meshes.size(), "mesh", "meshes").c_str(), count(mapped.faceCount, "face", "faces").c_str(),
-              count(mapped.scene.lights.size(), "light", "lights").c_str(), mapped.headLight ? " (added at the camera)" : "",
+              count(mapped.scene.lights.size(), "light", "lights").c_str(), mapped.addedLight ? " (added)" : "",
               count(mapped.scene.cameras.size(), "camera", "cameras").c_str(),
               mapped.framed ? " (added to frame the model)" : "",
               count(static_cast<size_t>(mapped.lastFrame) + 1, "frame", "frames").c_str(), mapped.fps);
