@@ -88,10 +88,9 @@ class Mapper {
     CheckMeshes();
     Align();
     MapMeshes();
-    if (options_.max3dsCameras.empty())
-      MapCameras();
-    else
-      MapMax3dsCameras();
+    // With frame set, the framing camera below stands in for the model's.
+    if (!options_.frame && options_.max3dsCameras.empty()) MapCameras();
+    if (!options_.frame && !options_.max3dsCameras.empty()) MapMax3dsCameras();
     MapLights();
     if (out_.scene.cameras.empty()) AddFramingCamera();
     if (out_.scene.lights.empty() && !out_.scene.cameras.empty()) AddShoulderLight();
@@ -129,6 +128,7 @@ class Mapper {
 
   // The first camera's line of sight at the start, in z-up axes.
   bool FirstSight(Vec3* sight) const {
+    if (options_.frame) return false;
     if (!options_.max3dsCameras.empty()) {
       const Max3dsCamera& camera = options_.max3dsCameras[0];
       *sight = KeyValueAt(camera.targetKeys, 0, camera.target) - KeyValueAt(camera.eyeKeys, 0, camera.eye);

@@ -41,6 +41,8 @@ struct MappingOptions {
   double fps = 0;              // 0: the source's ticks per second, else 30
   double creaseDegrees = 30;   // folds above this are drawn
   CameraConvention cameras = CameraConvention::kLibrary;
+  // The model's own cameras left out for one that frames the whole model.
+  bool frame = false;
   // A 3DS file's own cameras, taken instead of the library's when present.
   std::vector<Max3dsCamera> max3dsCameras;
 };

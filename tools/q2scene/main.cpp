@@ -1,5 +1,5 @@
 // q2scene: brings models made in other tools to the moteur effect.
-//   q2scene import [--fps N] [--crease DEGREES] IN OUT.scn
+//   q2scene import [--fps N] [--crease DEGREES] [--frame] IN OUT.scn
 //   q2scene info FILE.scn
 #include <chrono>
 #include <cstdio>
@@ -16,13 +16,15 @@
 namespace {
 
 const char kUsage[] =
-    "usage: q2scene import [--fps N] [--crease DEGREES] IN OUT.scn\n"
+    "usage: q2scene import [--fps N] [--crease DEGREES] [--frame] IN OUT.scn\n"
     "       q2scene info FILE.scn\n"
     "  import   reads a model (glTF 2.0, 3DS, OBJ, FBX, Collada and the other\n"
     "           formats of the Open Asset Import Library) into a scene file\n"
     "  --fps    frames per second of the scene's time line (default: the\n"
     "           model's own ticks per second, else 30)\n"
     "  --crease edges where faces fold by more than this are drawn (default 30)\n"
+    "  --frame  leaves the model's cameras out for one that frames the whole\n"
+    "           model (as a model without cameras gets)\n"
     "  info     checks a scene file and prints its counts, bounds and tracks\n";
 
 int Usage() {
@@ -41,7 +43,9 @@ int Import(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--fps" || arg == "--crease") {
+    if (arg == "--frame") {
+      options.frame = true;
+    } else if (arg == "--fps" || arg == "--crease") {
       double value = 0;
       if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value) || (arg == "--fps" && value == 0)) {
         std::fprintf(stderr, "q2scene: %s needs a positive number\n", arg.c_str());
