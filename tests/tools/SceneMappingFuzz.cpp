@@ -49,17 +49,24 @@ struct Bytes {
 
 std::string NodeName(unsigned index) { return "n" + std::to_string(index); }
 
+// An array of count items, or null for none: the library's destructors free
+// a list only when its count is not 0.
+template <class T>
+T* Items(unsigned count) {
+  return count ? new T[count]() : nullptr;
+}
+
 aiMesh* MakeMesh(Bytes& in) {
   auto* mesh = new aiMesh;
   mesh->mNumVertices = in.U8() % 16;
-  mesh->mVertices = new aiVector3D[mesh->mNumVertices + 1];
+  mesh->mVertices = Items<aiVector3D>(mesh->mNumVertices);
   for (unsigned v = 0; v < mesh->mNumVertices; ++v) mesh->mVertices[v] = in.Vector();
   mesh->mNumFaces = in.U8() % 16;
-  mesh->mFaces = new aiFace[mesh->mNumFaces + 1];
+  mesh->mFaces = Items<aiFace>(mesh->mNumFaces);
   for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
     aiFace& face = mesh->mFaces[f];
     face.mNumIndices = in.U8() % 5;
-    face.mIndices = new unsigned[face.mNumIndices + 1];
+    face.mIndices = Items<unsigned>(face.mNumIndices);
     for (unsigned i = 0; i < face.mNumIndices; ++i) face.mIndices[i] = in.U8() % 20;
   }
   if (in.U8() % 8 == 0) {
@@ -81,7 +88,7 @@ aiMatrix4x4 MakeTransform(Bytes& in) {
 template <class Key>
 Key* MakeKeys(Bytes& in, unsigned* count, bool rotation) {
   *count = in.U8() % 5;
-  Key* keys = *count ? new Key[*count] : nullptr;
+  Key* keys = Items<Key>(*count);
   for (unsigned k = 0; k < *count; ++k) {
     keys[k].mTime = in.Number() * 4;
     if constexpr (sizeof(keys[k].mValue) == 4 * sizeof(ai_real)) {
@@ -100,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in{data, size};
   aiScene scene;
   scene.mNumMeshes = in.U8() % 4;
-  scene.mMeshes = new aiMesh*[scene.mNumMeshes + 1];
+  scene.mMeshes = Items<aiMesh*>(scene.mNumMeshes);
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) scene.mMeshes[m] = MakeMesh(in);
 
   // A tree of up to 8 nodes, each hung under one made before it.
@@ -110,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* node = new aiNode(NodeName(n));
     node->mTransformation = MakeTransform(in);
     node->mNumMeshes = in.U8() % 3;
-    node->mMeshes = new unsigned[node->mNumMeshes + 1];
+    node->mMeshes = Items<unsigned>(node->mNumMeshes);
     for (unsigned k = 0; k < node->mNumMeshes; ++k) node->mMeshes[k] = in.U8() % 6;
     if (n > 0) nodes[in.U8() % n]->addChildren(1, &node);
     nodes.push_back(node);
@@ -122,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     animation->mDuration = in.Number() * 8;
     animation->mTicksPerSecond = in.Number();
     animation->mNumChannels = in.U8() % 4;
-    animation->mChannels = new aiNodeAnim*[animation->mNumChannels + 1];
+    animation->mChannels = Items<aiNodeAnim*>(animation->mNumChannels);
     for (unsigned c = 0; c < animation->mNumChannels; ++c) {
       auto* channel = new aiNodeAnim;
       channel->mNodeName = NodeName(in.U8() % 9);
@@ -136,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   scene.mNumCameras = in.U8() % 3;
-  scene.mCameras = new aiCamera*[scene.mNumCameras + 1];
+  scene.mCameras = Items<aiCamera*>(scene.mNumCameras);
   for (unsigned c = 0; c < scene.mNumCameras; ++c) {
     auto* camera = new aiCamera;
     camera->mName = NodeName(in.U8() % 9);
@@ -150,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.mCameras[c] = camera;
   }
   scene.mNumLights = in.U8() % 3;
-  scene.mLights = new aiLight*[scene.mNumLights + 1];
+  scene.mLights = Items<aiLight*>(scene.mNumLights);
   for (unsigned l = 0; l < scene.mNumLights; ++l) {
     auto* light = new aiLight;
     light->mName = NodeName(in.U8() % 9);

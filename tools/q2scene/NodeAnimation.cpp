@@ -140,10 +140,9 @@ NodeAnimation::NodeAnimation(const aiScene& scene, double fps) {
   if (!std::isfinite(fps) || fps < 0) throw ImportError{"the frame rate is not a usable number"};
   fps_ = fps > 0 ? fps : ticksPerSecond_;
   double frames = std::round(duration / ticksPerSecond_ * fps_);
-  if (frames > kMaxFrames)
-    throw ImportError{"the animation runs " + std::to_string(static_cast<long long>(frames)) +
-                      " frames at this rate, more than " + std::to_string(static_cast<int>(kMaxFrames)) +
-                      " (a lower --fps shortens it)"};
+  if (!(frames <= kMaxFrames))
+    throw ImportError{"the animation runs more than " + std::to_string(static_cast<int>(kMaxFrames)) +
+                      " frames at this rate (a lower --fps shortens it)"};
   lastFrame_ = static_cast<int>(frames);
 }
 
