@@ -353,7 +353,7 @@ TEST(SceneImport, InfoDescribesAnImportAndNamesABrokenFilesByte) {
   std::string bytes = SceneFileBytes(mapped.scene);
   std::string description, failure;
   ASSERT_TRUE(DescribeScene(bytes.data(), bytes.size(), &description, &failure)) << failure;
-  EXPECT_NE(description.find("1 mesh, 12 faces, 1 light, 1 camera, 0 splines"), std::string::npos) << description;
+  EXPECT_NE(description.find("1 mesh, 12 faces, 2 lights, 1 camera, 0 splines"), std::string::npos) << description;
   EXPECT_NE(description.find("camera 0 eye: 4 keys, frames 0 to 90"), std::string::npos) << description;
   EXPECT_NE(description.find("bounds: ("), std::string::npos) << description;
 

@@ -434,10 +434,14 @@ class Mapper {
     Vec3 right = Normalized(Cross(sight, up));
     Vec3 towards = Normalized(sight * -1 + up * 0.6 - right * 0.3);
     if (Length(towards) == 0) towards = Vec3{0, 0, 1};
-    LightRecord light;
-    light.position = ToFloat3(Centre() + towards * (Radius() * 50));
-    CheckFinite(light.position);
-    out_.scene.lights.push_back(light);
+    // The second, opposite, lights the faces turned away, which the shade
+    // pass would otherwise lay dark over the whole model.
+    for (double side : {1.0, -1.0}) {
+      LightRecord light;
+      light.position = ToFloat3(Centre() + towards * (side * Radius() * 50));
+      CheckFinite(light.position);
+      out_.scene.lights.push_back(light);
+    }
     out_.addedLight = true;
   }
 

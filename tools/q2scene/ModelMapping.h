@@ -9,8 +9,8 @@
 //    source's keys or, where that cannot follow the source, at every frame;
 //  - cameras keep their eye, a target along their line of sight and the
 //    roll that shows their up direction; without one, a camera that frames
-//    the whole model is added, and without lights one light from far
-//    away over the camera's shoulder;
+//    the whole model is added, and without lights two from far away, over
+//    the camera's shoulder and opposite it;
 //  - meshes and faces are written from far to near for the first camera,
 //    as the engine paints them in file order;
 //  - the source's y-up world becomes the engine's z-up one, turned about
