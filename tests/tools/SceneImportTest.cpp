@@ -23,11 +23,17 @@ namespace {
 
 const std::string kModels = Q2_ASSIMP_MODELS;
 
-MappedScene Import(const std::string& model) {
+MappedScene Import(const std::string& model, const MappingOptions& options = MappingOptions{}) {
   MappedScene mapped;
   std::string error;
-  EXPECT_TRUE(ImportModel(kModels + "/" + model, MappingOptions{}, &mapped, &error)) << model << ": " << error;
+  EXPECT_TRUE(ImportModel(kModels + "/" + model, options, &mapped, &error)) << model << ": " << error;
   return mapped;
+}
+
+int DrawnEdges(const MeshRecord& mesh) {
+  int drawn = 0;
+  for (const FaceRecord& face : mesh.faces) drawn += face.edges[0] + face.edges[1] + face.edges[2];
+  return drawn;
 }
 
 // The scene as the engine reads it from the file's bytes.
@@ -89,6 +95,16 @@ TEST(SceneImport, BoxShowsItsTwelveEdgesAndNoDiagonal) {
     for (const auto& edge : drawn) ++degree[edge.first], ++degree[edge.second];
     for (const auto& corner : degree) EXPECT_EQ(corner.second, 3);
   }
+}
+
+// The 3DS box's faces say which of their edges are visible: those are kept
+// when no fold would be drawn. The glTF box has no such flags: with no fold
+// steep enough, its closed surface shows no edge.
+TEST(SceneImport, Max3dsEdgeVisibilityIsKept) {
+  MappingOptions noFolds;
+  noFolds.creaseDegrees = 180;
+  EXPECT_EQ(DrawnEdges(Import("3DS/RotatingCube.3DS", noFolds).scene.meshes.at(0)), 12);
+  EXPECT_EQ(DrawnEdges(Import("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb", noFolds).scene.meshes.at(0)), 0);
 }
 
 // --- Animation -------------------------------------------------------------

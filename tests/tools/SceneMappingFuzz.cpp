@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Max3dsCameras.h"
+#include "Max3dsFile.h"
 #include "ModelMapping.h"
 #include "engine/Scene.h"
 #include "engine/SceneStream.h"
@@ -172,8 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.creaseDegrees = in.U8();
   uint8_t choice = in.U8();
   options.cameras = choice & 1 ? CameraConvention::kGltf : CameraConvention::kLibrary;
-  // What is left is read as a 3D Studio file for its cameras.
+  // What is left is read as a 3D Studio file for its cameras and edges.
   if (choice & 2) options.max3dsCameras = ReadMax3dsCameras(in.p, in.left);
+  if (choice & 4) options.max3dsEdges = ReadMax3dsEdges(in.p, in.left);
 
   MappedScene mapped;
   std::string error;

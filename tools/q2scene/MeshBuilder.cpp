@@ -53,7 +53,10 @@ void BuildMesh(const TriangleSoup& soup, double creaseDegrees, MeshRecord* mesh)
     welded[i] = found.first->second;
   }
 
-  for (const auto& triangle : soup.triangles) {
+  const bool sourceEdges = soup.visible.size() == soup.triangles.size() && !soup.visible.empty();
+  std::vector<std::array<bool, 3>> visible;  // of the faces kept
+  for (size_t t = 0; t < soup.triangles.size(); ++t) {
+    const auto& triangle = soup.triangles[t];
     FaceRecord face;
     face.a = welded[triangle[0]];
     face.b = welded[triangle[1]];
@@ -63,12 +66,14 @@ void BuildMesh(const TriangleSoup& soup, double creaseDegrees, MeshRecord* mesh)
     double area = Length(face.normal);
     if (!(area > 0) || !std::isfinite(area)) continue;
     mesh->faces.push_back(face);
+    if (sourceEdges) visible.push_back(soup.visible[t]);
   }
 
   // The faces around each edge, then each edge's verdict.
   struct EdgeFaces {
     int count = 0;
     int first = -1, second = -1;
+    bool visible = false;  // a face marks it visible (with the source's edges)
   };
   std::unordered_map<uint64_t, EdgeFaces> edges;
   edges.reserve(mesh->faces.size() * 2);
@@ -80,6 +85,7 @@ void BuildMesh(const TriangleSoup& soup, double creaseDegrees, MeshRecord* mesh)
       if (around.count == 0) around.first = static_cast<int>(f);
       if (around.count == 1) around.second = static_cast<int>(f);
       ++around.count;
+      if (sourceEdges && visible[f][e]) around.visible = true;
     }
   }
   const double creaseCosine = std::cos(creaseDegrees * kPi / 180);
@@ -90,7 +96,9 @@ void BuildMesh(const TriangleSoup& soup, double creaseDegrees, MeshRecord* mesh)
       const EdgeFaces& around = edges[EdgeKey(c[e], c[(e + 1) % 3])];
       // An edge is drawn once, by the first face around it.
       bool drawn = around.first == static_cast<int>(f);
-      if (around.count == 2) {
+      if (sourceEdges) {
+        drawn = drawn && around.visible;
+      } else if (around.count == 2) {
         const Float3& n1 = mesh->faces[around.first].normal;
         const Float3& n2 = mesh->faces[around.second].normal;
         double cosine = (double(n1[0]) * n2[0] + double(n1[1]) * n2[1] + double(n1[2]) * n2[2]) / (Length(n1) * Length(n2));

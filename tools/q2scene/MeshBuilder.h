@@ -5,6 +5,8 @@
 // where the surface has an outline or a fold:
 //  - an edge that borders one face only, or more than two;
 //  - an edge whose two faces meet at more than the crease angle.
+// Where the source says which edges are visible (3D Studio's faces do), an
+// edge is drawn when a face around it marks it so, whatever the fold.
 // A flat quad's diagonal and a smooth surface's inner edges stay undrawn,
 // and a box shows its twelve edges.
 #include <array>
@@ -15,6 +17,8 @@
 struct TriangleSoup {
   std::vector<Float3> positions;
   std::vector<std::array<unsigned, 3>> triangles;  // corners index positions
+  // Empty, or per triangle whether its edges a→b, b→c, c→a are visible.
+  std::vector<std::array<bool, 3>> visible;
 };
 
 // Fills mesh's vertices and faces (the rest of the record is left as it is).

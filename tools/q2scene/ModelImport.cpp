@@ -28,7 +28,10 @@ std::string Extension(const std::string& name) {
 
 void FitOptions(const std::string& extension, const std::vector<unsigned char>& bytes, MappingOptions& options) {
   if (extension == "gltf" || extension == "glb") options.cameras = CameraConvention::kGltf;
-  if (extension == "3ds") options.max3dsCameras = ReadMax3dsCameras(bytes.data(), bytes.size());
+  if (extension == "3ds") {
+    options.max3dsCameras = ReadMax3dsCameras(bytes.data(), bytes.size());
+    options.max3dsEdges = ReadMax3dsEdges(bytes.data(), bytes.size());
+  }
 }
 
 // The library's warnings while it reads. One kind is a refusal: it drops

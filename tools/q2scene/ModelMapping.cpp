@@ -165,11 +165,20 @@ class Mapper {
   void MapMeshes() {
     for (int node = 0; node < nodes_.NodeCount(); ++node) {
       const aiNode* n = nodes_.Node(node);
-      for (unsigned k = 0; k < n->mNumMeshes; ++k) MapMesh(node, *source_.mMeshes[n->mMeshes[k]]);
+      for (unsigned k = 0; k < n->mNumMeshes; ++k)
+        MapMesh(node, *source_.mMeshes[n->mMeshes[k]], n->mNumMeshes == 1 ? Max3dsVisibility(n->mName.C_Str()) : nullptr);
     }
   }
 
-  void MapMesh(int node, const aiMesh& mesh) {
+  // The 3DS object's edge visibility for a node's only mesh, when the file
+  // has it (the library keeps an object's faces in order when they share
+  // one material; other cases are told by a face count that differs).
+  const std::vector<std::array<bool, 3>>* Max3dsVisibility(const std::string& name) const {
+    auto found = options_.max3dsEdges.find(name);
+    return found == options_.max3dsEdges.end() ? nullptr : &found->second;
+  }
+
+  void MapMesh(int node, const aiMesh& mesh, const std::vector<std::array<bool, 3>>* visibility) {
     if (out_.faceCount + mesh.mNumFaces > kMaxFaces)
       throw ImportError{"the model has more than " + std::to_string(kMaxFaces) + " faces in all"};
     Affine rest = out_.axes * nodes_.RestWorld(node);
@@ -184,8 +193,10 @@ class Mapper {
       CheckFinite(p);
       soup.positions.push_back(p);
     }
+    bool keepVisibility = visibility && visibility->size() == mesh.mNumFaces;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
+      keepVisibility = keepVisibility && face.mNumIndices == 3;
       // Polygons the library left whole are cut as fans; points and lines
       // have no face to draw.
       for (unsigned i = 2; i < face.mNumIndices; ++i) {
@@ -193,6 +204,11 @@ class Mapper {
         if (mirrored) std::swap(t[1], t[2]);
         soup.triangles.push_back(t);
       }
+    }
+    if (keepVisibility) {
+      for (const auto& edges : *visibility)
+        // Mirrored, a→c, c→b and b→a are the edges c→a, b→c and a→b.
+        soup.visible.push_back(mirrored ? std::array<bool, 3>{edges[2], edges[1], edges[0]} : edges);
     }
     MeshRecord record;
     BuildMesh(soup, options_.creaseDegrees, &record);

@@ -2,7 +2,8 @@
 // From a model as the Open Asset Import Library hands it over to a scene
 // file's records. The engine has no node tree, no scale track and no
 // materials, so:
-//  - every mesh a node uses becomes one mesh record, its vertices carrying
+//  - every mesh a node uses becomes one mesh record (a 3DS object keeps its
+//    faces' edge visibility; elsewhere folds and outlines are drawn), its vertices carrying
 //    whatever of the node's transform the engine does not apply (scale,
 //    shear, mirror), the record's matrix and tracks the rest;
 //  - node animation becomes position and rotation tracks, keyed at the
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "Max3dsCameras.h"
+#include "Max3dsFile.h"
 #include "SceneMath.h"
 #include "engine/SceneWriter.h"
 
@@ -45,6 +46,8 @@ struct MappingOptions {
   bool frame = false;
   // A 3DS file's own cameras, taken instead of the library's when present.
   std::vector<Max3dsCamera> max3dsCameras;
+  // A 3DS file's edge visibility, kept for the objects it matches.
+  Max3dsEdges max3dsEdges;
 };
 
 struct MappedScene {

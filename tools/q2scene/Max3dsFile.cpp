@@ -1,4 +1,4 @@
-#include "Max3dsCameras.h"
+#include "Max3dsFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,8 @@ enum Chunk : uint16_t {
   kMain = 0x4D4D,
   kEditor = 0x3D3D,
   kObject = 0x4000,
+  kTriangleMesh = 0x4100,
+  kFaceList = 0x4120,
   kCamera = 0x4700,
   kCameraRanges = 0x4720,
   kKeyframer = 0xB000,
@@ -173,6 +175,39 @@ std::vector<Max3dsCamera> ReadMax3dsCameras(const unsigned char* bytes, size_t s
     });
   });
   return cameras;
+}
+
+Max3dsEdges ReadMax3dsEdges(const unsigned char* bytes, size_t size) {
+  // A face's flags: its edges' visibility, a→b, b→c and c→a.
+  constexpr uint16_t kVisible[3] = {0x4, 0x2, 0x1};
+  Max3dsEdges edges;
+  ForEachChunk(Cursor{bytes, size}, [&](uint16_t id, Cursor main) {
+    if (id != kMain) return;
+    ForEachChunk(main, [&](uint16_t id, Cursor editor) {
+      if (id != kEditor) return;
+      ForEachChunk(editor, [&](uint16_t id, Cursor object) {
+        if (id != kObject) return;
+        std::string name = object.Name();
+        ForEachChunk(object, [&](uint16_t id, Cursor mesh) {
+          if (id != kTriangleMesh) return;
+          ForEachChunk(mesh, [&](uint16_t id, Cursor list) {
+            if (id != kFaceList) return;
+            uint16_t count = list.U16();
+            constexpr size_t kFaceBytes = 4 * 2;
+            if (!list.ok || count > list.left / kFaceBytes) return;
+            std::vector<std::array<bool, 3>>& faces = edges[name];
+            faces.clear();
+            for (uint16_t f = 0; f < count; ++f) {
+              list.U16(), list.U16(), list.U16();
+              uint16_t flags = list.U16();
+              faces.push_back({(flags & kVisible[0]) != 0, (flags & kVisible[1]) != 0, (flags & kVisible[2]) != 0});
+            }
+          });
+        });
+      });
+    });
+  });
+  return edges;
 }
 
 namespace {
