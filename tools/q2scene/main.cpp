@@ -1,7 +1,7 @@
 // q2scene: brings models made in other tools to the moteur effect.
 //   q2scene import [--fps N] [--crease DEGREES] [--frame] IN OUT.scn
 //   q2scene info FILE.scn
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
