@@ -326,17 +326,17 @@ class Mapper {
         ups.push_back(world.linear * ToVec3(source->mUp));
       }
       CameraRecord camera;
-      double half = source->mHorizontalFOV;
+      double horizontal = source->mHorizontalFOV;
       double aspect = source->mAspect;
       double fov;
-      if (!(half > 0)) {
+      if (!(horizontal > 0)) {
         out_.warnings.push_back(std::string("camera \"") + source->mName.C_Str() +
                                 "\" is orthographic; it is drawn in perspective");
         fov = kFramingFov;
       } else if (gltf) {
-        fov = half / (aspect > 0 ? aspect : 1);
+        fov = horizontal / (aspect > 0 ? aspect : 1);
       } else {
-        fov = 2 * std::atan(std::tan(half) / (aspect > 0 ? aspect : kScreenAspect));
+        fov = 2 * std::atan(std::tan(horizontal / 2) / (aspect > 0 ? aspect : kScreenAspect));
       }
       camera.fov = ClampFov(fov);
       SetPoses(camera, frames, eyes, sights, ups, nullptr);

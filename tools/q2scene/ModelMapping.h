@@ -30,8 +30,9 @@ struct aiScene;
 
 // How the import library gives a camera for the source format.
 enum class CameraConvention {
-  // Its rule: the angle is half the horizontal one, the position is
-  // relative to the camera's node.
+  // As its readers give it: the whole horizontal angle (Collada, FBX and
+  // ASE; the library's manual says half, its readers give the whole), the
+  // position relative to the camera's node.
   kLibrary,
   // glTF: the angle is the vertical one times the aspect, and the position
   // repeats the node's translation (the camera stands at its node).
