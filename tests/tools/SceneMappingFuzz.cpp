@@ -86,7 +86,7 @@ aiMatrix4x4 MakeTransform(Bytes& in) {
 }
 
 template <class Key>
-Key* MakeKeys(Bytes& in, unsigned* count, bool rotation) {
+Key* MakeKeys(Bytes& in, unsigned* count) {
   *count = in.U8() % 5;
   Key* keys = Items<Key>(*count);
   for (unsigned k = 0; k < *count; ++k) {
@@ -97,7 +97,6 @@ Key* MakeKeys(Bytes& in, unsigned* count, bool rotation) {
       keys[k].mValue = in.Vector();
     }
   }
-  (void)rotation;
   return keys;
 }
 
@@ -133,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned c = 0; c < animation->mNumChannels; ++c) {
       auto* channel = new aiNodeAnim;
       channel->mNodeName = NodeName(in.U8() % 9);
-      channel->mPositionKeys = MakeKeys<aiVectorKey>(in, &channel->mNumPositionKeys, false);
-      channel->mRotationKeys = MakeKeys<aiQuatKey>(in, &channel->mNumRotationKeys, true);
-      channel->mScalingKeys = MakeKeys<aiVectorKey>(in, &channel->mNumScalingKeys, false);
+      channel->mPositionKeys = MakeKeys<aiVectorKey>(in, &channel->mNumPositionKeys);
+      channel->mRotationKeys = MakeKeys<aiQuatKey>(in, &channel->mNumRotationKeys);
+      channel->mScalingKeys = MakeKeys<aiVectorKey>(in, &channel->mNumScalingKeys);
       animation->mChannels[c] = channel;
     }
     scene.mNumAnimations = 1;
