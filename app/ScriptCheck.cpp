@@ -92,7 +92,7 @@ FileVerdict JudgeScene(const char* name) {
   auto scene = std::make_unique<Scene>();
   SceneStream in(data, size > 0 ? static_cast<size_t>(size) : 0);
   scene->Read(in);
-  if (!scene->Succeeded()) verdict.problem = "not a scene file, or cut short";
+  if (!scene->Succeeded()) verdict.problem = in.FailureText();
   scene->Release();
   std::free(data);
   return verdict;
@@ -145,7 +145,7 @@ class TimelineCheck : public ParameterCheck {
     if (!NamesAPicture(name)) return;
     Judge(pictures_, name, role, JudgePicture);
   }
-  void Scene(const char* name) override { Judge(scenes_, name, "scene file", JudgeScene); }
+  void Scene(const char* name) override { Judge(scenes_, name, "scene file", JudgeScene, FileFault::kAtTheFile); }
   void Outline(const char* name) override { Judge(outlines_, name, "outline", JudgeOutline); }
 
   void Music(const char* name) override {
@@ -173,7 +173,12 @@ class TimelineCheck : public ParameterCheck {
  private:
   using Verdicts = std::map<std::string, FileVerdict>;
 
-  void Judge(Verdicts& verdicts, const char* name, const char* role, FileVerdict (*judge)(const char*)) {
+  // Where a file's decoding fault is said: at the script's line, or against
+  // the file itself (its fault then has a place in the file).
+  enum class FileFault { kAtTheLine, kAtTheFile };
+
+  void Judge(Verdicts& verdicts, const char* name, const char* role, FileVerdict (*judge)(const char*),
+             FileFault fault = FileFault::kAtTheLine) {
     std::string key = KeyOf(name);
     auto found = verdicts.find(key);
     if (found == verdicts.end()) found = verdicts.emplace(key, judge(name)).first;
@@ -181,17 +186,26 @@ class TimelineCheck : public ParameterCheck {
     std::string what = std::string("the ") + role + " " + Quoted(name);
     if (!verdict.found)
       Error(what + " is in neither data/ nor " + kDataArchive);
+    else if (!verdict.problem.empty() && fault == FileFault::kAtTheFile)
+      Add(FindingLevel::kError, verdict.problem, DataFilePath(name));
     else if (!verdict.problem.empty())
       Error(what + " cannot be decoded: " + verdict.problem);
     else if (!verdict.damage.empty())
       Warning(what + " is damaged (" + verdict.damage + "); it shows as far as it decodes");
   }
 
-  void Add(FindingLevel level, const std::string& message) {
+  // How a data file is named to the user: its loose path, or its place in
+  // the archive.
+  static std::string DataFilePath(const char* name) {
+    std::string loose = FindLooseDataFile(name);
+    return loose.empty() ? std::string(kDataArchive) + "/" + name : loose;
+  }
+
+  void Add(FindingLevel level, const std::string& message, const std::string& file = "") {
     // A file two events of one line's effect need is said once per line.
     for (const CheckFinding& finding : report_.findings)
-      if (finding.line == line_ && finding.message == message) return;
-    report_.findings.push_back(CheckFinding{line_, level, message});
+      if (finding.line == line_ && finding.message == message && finding.file == file) return;
+    report_.findings.push_back(CheckFinding{line_, level, message, file});
   }
 
   CheckReport& report_;
@@ -317,7 +331,10 @@ CheckReport CheckTimeline() {
 void PrintReport(const CheckReport& report, std::FILE* out) {
   for (const CheckFinding& finding : report.findings) {
     const char* level = finding.level == FindingLevel::kError ? "error" : "warning";
-    if (finding.line > 0)
+    if (!finding.file.empty())
+      std::fprintf(out, "%s: %s: %s (named at %s:%d)\n", finding.file.c_str(), level, finding.message.c_str(),
+                   report.script.c_str(), finding.line);
+    else if (finding.line > 0)
       std::fprintf(out, "%s:%d: %s: %s\n", report.script.c_str(), finding.line, level, finding.message.c_str());
     else
       std::fprintf(out, "%s: %s: %s\n", report.script.c_str(), level, finding.message.c_str());

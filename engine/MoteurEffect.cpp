@@ -30,7 +30,7 @@ Scene* ReadSceneFile(const char* name) {
   scene->Read(in);
   std::free(bytes);
   if (!scene->Succeeded()) {
-    std::fprintf(stderr, "moteur: scene file \"%s\" is corrupt, skipped\n", name);
+    std::fprintf(stderr, "moteur: scene file \"%s\" is corrupt (%s), skipped\n", name, in.FailureText().c_str());
     delete scene;
     return nullptr;
   }

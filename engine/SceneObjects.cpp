@@ -121,6 +121,7 @@ void RotationTrack::Release() {
 }
 
 void SceneFace::Read(SceneStream& in) {
+  size_t start = in.Offset();
   in.ReadInt(&a);
   in.ReadInt(&b);
   in.ReadInt(&c);
@@ -128,7 +129,7 @@ void SceneFace::Read(SceneStream& in) {
   normal = fileNormal;
   int n = mesh->vertexCount;
   if (a < 0 || a >= n || b < 0 || b >= n || c < 0 || c >= n) {
-    in.Fail();
+    in.Fail(start, "a face corner outside the mesh's vertices");
     return;
   }
   const std::vector<Vector3>& v = mesh->current;
@@ -237,18 +238,21 @@ void SceneSpline::Release() {
 }
 
 void Scene::Read(SceneStream& in) {
-  meshCount = in.ReadCount(kMinMeshBytes);
-  meshes.resize(meshCount);
-  for (SceneMesh& mesh : meshes) mesh.Read(in);
-  lightCount = in.ReadCount(kMinLightBytes);
-  lights.resize(lightCount);
-  for (SceneLight& light : lights) light.Read(in);
-  cameraCount = in.ReadCount(kMinCameraBytes);
-  cameras.resize(cameraCount);
-  for (SceneCamera& camera : cameras) camera.Read(in);
-  splineCount = in.ReadCount(kMinSplineBytes);
-  splines.resize(splineCount);
-  for (SceneSpline& spline : splines) spline.Read(in);
+  // Each list's count belongs to the scene, each element to its record.
+  auto readList = [&in](auto& items, int& count, size_t minBytes, const char* kind) {
+    in.BeginRecord("scene");
+    count = in.ReadCount(minBytes);
+    items.resize(count);
+    for (int i = 0; i < count; ++i) {
+      in.BeginRecord(kind, i);
+      items[i].Read(in);
+    }
+  };
+  readList(meshes, meshCount, kMinMeshBytes, "mesh");
+  readList(lights, lightCount, kMinLightBytes, "light");
+  readList(cameras, cameraCount, kMinCameraBytes, "camera");
+  readList(splines, splineCount, kMinSplineBytes, "spline");
+  in.BeginRecord("scene");
   succeeded = !in.Failed();
   if (!succeeded) Release();
 }

@@ -9,7 +9,7 @@ SceneStream::SceneStream(const void* data, size_t length)
 // The next n bytes, or null (and a failed stream) when fewer are left.
 const unsigned char* SceneStream::Take(size_t n) {
   if (failed || size - offset < n) {
-    failed = true;
+    Fail(offset, "the file ends before this value");
     offset = size;
     return nullptr;
   }
@@ -49,12 +49,35 @@ char SceneStream::ReadByte(char* out) {
 }
 
 int SceneStream::ReadCount(size_t minBytesEach) {
+  size_t at = offset;
   int count = ReadInt();
   if (failed) return 0;
   size_t left = size - offset;
-  if (count < 0 || (minBytesEach > 0 && static_cast<size_t>(count) > left / minBytesEach)) {
-    failed = true;
+  if (count < 0) {
+    Fail(at, "a negative count");
+    return 0;
+  }
+  if (minBytesEach > 0 && static_cast<size_t>(count) > left / minBytesEach) {
+    Fail(at, "a count larger than the rest of the file can hold");
     return 0;
   }
   return count;
+}
+
+void SceneStream::Fail(size_t at, const char* reason) {
+  if (failed) return;  // the first failure is the one that explains the rest
+  failed = true;
+  failureOffset = at;
+  failureReason = reason;
+  failureRecord = recordKind;
+  if (recordIndex >= 0) failureRecord += " " + std::to_string(recordIndex);
+}
+
+void SceneStream::BeginRecord(const char* kind, int index) {
+  recordKind = kind;
+  recordIndex = index;
+}
+
+std::string SceneStream::FailureText() const {
+  return failureRecord + " at byte " + std::to_string(failureOffset) + ": " + failureReason;
 }

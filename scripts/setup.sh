@@ -13,10 +13,12 @@ cd "$(dirname "$0")/.."
 # libraries and GL driver, q2content's font, and stb's headers (libstb-dev:
 # the web build's JPEG and Ogg Vorbis decoders, which the native build
 # compiles too, unused by its program, so that the tests compare them).
+# libassimp-dev: the Open Asset Import Library that q2scene imports models
+# through (without it the build leaves q2scene out).
 RUN_PACKAGES="cmake ninja-build g++ pkg-config
   libsdl2-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsndfile1-dev libfftw3-dev libpng-dev libfreetype-dev fonts-dejavu-core
-  libstb-dev"
+  libstb-dev libassimp-dev"
 
 # The tests: make, GoogleTest and Google Benchmark, the compressors the
 # archive benchmark compares with, ffmpeg for captures, Xvfb, xdotool and xwd
@@ -26,7 +28,9 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 # without that runtime CMake says so and leaves the fuzz targets out. GLU is
 # the tests' alone: the drawing layer's test holds its perspective and
 # look-at against GLU's, and draws its reference frames through OpenGL 1.1.
-TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-mesa-dev
+# assimp-testmodels: real models made by other tools, which q2scene's tests
+# import from where the package puts them (/usr/share/assimp/models).
+TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-mesa-dev assimp-testmodels
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
   xvfb xauth xdotool x11-apps x11-utils"
 

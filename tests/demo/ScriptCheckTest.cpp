@@ -88,7 +88,7 @@ const FaultCase kFaults[] = {
     {"@tremblote 0 0 1000 broken.jpg", FindingLevel::kError, "the picture \"broken.jpg\" cannot be decoded"},
     {"@origami 0 0 1000 pic.jpg lost_mask.jpg 6 0", FindingLevel::kError, "the mask \"lost_mask.jpg\" is in neither"},
     {"@moteur 0 0 1000 lost.sc", FindingLevel::kError, "the scene file \"lost.sc\" is in neither"},
-    {"@moteur 0 0 1000 broken.sc", FindingLevel::kError, "the scene file \"broken.sc\" cannot be decoded"},
+    {"@moteur 0 0 1000 broken.sc", FindingLevel::kError, "scene at byte 0: a count larger than the rest of the file can hold"},
     {"@death 0 0 1000", FindingLevel::kError, "the outline \"cercle.dat\" is in neither"},
     {"@music 0 0 1000 gone.ogg", FindingLevel::kError, "the music file \"gone.ogg\" is not found"},
     {"@music 0 0 1000 noise.wav", FindingLevel::kError, "the music file \"noise.wav\" cannot be decoded"},
@@ -147,6 +147,20 @@ TEST_F(ScriptCheckTest, PrintsLinesAsCompilersDoAndExitsOneOnAnError) {
   EXPECT_EQ(CheckMain(""), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "data/script.txt:3: error: unknown keyword \"tunnel\" (did you mean \"tunel\"?)\n");
+
+  // A scene file that does not read is said against the file, at the byte
+  // where it goes wrong: here the face after the counts and three vertices.
+  SceneRecord scene;
+  scene.meshes.resize(1);
+  scene.meshes[0].vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  scene.meshes[0].faces.push_back(FaceRecord{0, 1, 3});
+  dir.Write("data/corner.sc", SceneFileBytes(scene));
+  dir.Write("data/script.txt", ScriptAround("@moteur 0 0 1000 corner.sc", 0, "\n"));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CheckMain(""), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "data/corner.sc: error: mesh 0 at byte 48: a face corner outside the mesh's vertices"
+            " (named at data/script.txt:3)\n");
 
   std::remove("data/script.txt");
   testing::internal::CaptureStdout();
