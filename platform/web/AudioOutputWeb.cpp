@@ -67,7 +67,7 @@ EM_JS(int, StartWebAudio, (int rate, int channels), {
   const kHiddenLeadSeconds = 1.5;
   const kStartAheadSeconds = 0.02;  // where an empty queue starts
   const kPumpIntervalMs = 40;
-  const kSkipFrames = 512;          // a lag this long (12 ms) or longer is skipped
+  const kSkipFrames = 256;          // a lag this long (6 ms) or longer is skipped
   // skipped: the frames skipped so far, for the page's tests and benchmarks.
   const output = {running: false, queuedUntil: 0, frames: 0, startMs: 0, sources: [], skipped: 0};
   // The output's frame due at the context's time `at`: the one for what

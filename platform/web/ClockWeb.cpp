@@ -8,9 +8,11 @@ EM_JS(void, InstallWebClockFunctions, (), {
   if (Module.q2ClockMs) return;
   const kSlewShare = 0.1;  // of the distance to the heard time closed at each reading
   const kMaxSlew = 0.05;   // at most 5 % faster or slower than the page's clock
-  // About a frame: the estimate of the heard time jitters less; a larger
-  // gap is the sound's output falling behind (or an estimate that leapt).
+  // About a frame: the estimate of the heard time jitters less. A larger
+  // gap that lasts kLastingGapMs is the sound's output falling behind (or
+  // running ahead); one that does not is the estimate's glitch.
   const kCatchUpMs = 20;
+  const kLastingGapMs = 100;
   Module.q2HeardAudioSeconds = () => {
     const audio = Module.audioContext;
     if (!audio || audio.state !== 'running') return -1;
@@ -23,7 +25,7 @@ EM_JS(void, InstallWebClockFunctions, (), {
     }
     return Math.max(0, audio.currentTime - (audio.outputLatency || audio.baseLatency || 0));
   };
-  const clock = {ms: 0, page: performance.now(), distance: null};
+  const clock = {ms: 0, page: performance.now(), distance: null, gapSince: null};
   Module.q2ClockMs = () => {
     const page = performance.now();
     const step = Math.max(0, page - clock.page);
@@ -36,9 +38,16 @@ EM_JS(void, InstallWebClockFunctions, (), {
     }
     if (clock.distance === null) clock.distance = clock.ms - heard * 1000;
     const gap = heard * 1000 + clock.distance - clock.ms;
-    if (gap > kCatchUpMs) clock.ms += gap;
-    else if (gap < -kCatchUpMs) clock.distance -= gap;
-    else clock.ms += Math.max(-kMaxSlew * step, Math.min(kMaxSlew * step, gap * kSlewShare));
+    const large = Math.abs(gap) > kCatchUpMs;
+    if (!large) clock.gapSince = null;
+    else if (clock.gapSince === null) clock.gapSince = page;
+    if (large && page - clock.gapSince >= kLastingGapMs) {
+      if (gap > 0) clock.ms += gap;
+      else clock.distance -= gap;
+      clock.gapSince = null;
+    } else {
+      clock.ms += Math.max(-kMaxSlew * step, Math.min(kMaxSlew * step, gap * kSlewShare));
+    }
     return clock.ms;
   };
   Module.q2ClockMsWhenHeard = contextSeconds => {

@@ -15,7 +15,8 @@
 // While the context runs, the clock keeps a fixed distance from the heard
 // time, so the picture shows what is heard, not what was queued; small
 // gaps (the estimate's jitter) are slewed away. A gap larger than
-// kCatchUpMs is taken at once: where the heard time ran ahead the clock
+// kCatchUpMs that lasts kLastingGapMs is taken at once (a stall moves page
+// and sound alike, and makes none): where the heard time ran ahead the clock
 // jumps forward; where it fell behind (the sound's output lost time) the
 // clock takes the new distance and runs on, and the sound output skips
 // ahead to the picture, which never waits for it.

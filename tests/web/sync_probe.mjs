@@ -132,13 +132,15 @@ export async function musicMinusPicture(page, from, to) {
       const at = locate(buffer.left, guess, reach);
       return at === null ? null : at / kRate - buffer.when;
     }).filter(offset => offset !== null);
-    // The picture's offset when the buffer is heard: at the first frame
-    // that shows the heard time at or past the buffer's start.
+    // The picture's offset when the buffer is heard: at the first frames
+    // that show the heard time at or past the buffer's start (the median
+    // of three, as a frame's estimate of the heard time can leap).
     const pictureOffset = sample => sample.clockMs / 1000 - sample.heard;
     const samples = probe.samples;
     const pictureWhenHeard = when => {
-      const sample = samples.find(s => s.heard >= when);
-      return sample ? pictureOffset(sample) : null;
+      const index = samples.findIndex(s => s.heard >= when);
+      if (index < 0 || index + 3 > samples.length) return null;
+      return median(samples.slice(index, index + 3).map(pictureOffset));
     };
     const difference = (buffer, offset) => {
       const picture = pictureWhenHeard(buffer.when);
