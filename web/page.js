@@ -173,11 +173,12 @@ function isRarArchive(bytes) {
 
 // Loads the program's script; the runtime takes the wasm from the page's
 // own download (wasmBytes, a promise), so that a missing file is told in
-// the page's words and a wrong MIME type on the server does not matter.
+// the page's words and a wrong MIME type on the server does not matter
+// (without wasmBytes the runtime fetches it itself).
 function loadProgram(module, wasmBytes) {
   return new Promise((resolve, reject) => {
     module.onRuntimeInitialized = resolve;
-    module.instantiateWasm = (imports, receive) => {
+    if (wasmBytes) module.instantiateWasm = (imports, receive) => {
       wasmBytes.then(bytes => WebAssembly.instantiate(bytes, imports))
         .then(result => receive(result.instance, result.module))
         .catch(e => {
@@ -341,12 +342,21 @@ async function main() {
   });
   page.messages.addEventListener('click', () => { page.messages.hidden = true; });
 
+  // Tests plant this fault (the runtime fetching the wasm itself, as
+  // emscripten's script does alone) to see that they catch its words.
+  const fetchesWasm = !String(window.q2PlantedFault).includes('runtime fetches the wasm');
   let files;
   try {
-    const downloads = download([{name: kWasm, what: 'program'}, ...kDataFiles.map(name => ({name, what: 'data file'}))]);
-    const wasm = downloads.then(all => all[0].bytes);
-    wasm.catch(() => {});  // told by the download's own failure below
+    const wanted = kDataFiles.map(name => ({name, what: 'data file'}));
+    if (fetchesWasm) wanted.unshift({name: kWasm, what: 'program'});
+    const downloads = download(wanted);
+    let wasm = null;
+    if (fetchesWasm) {
+      wasm = downloads.then(all => all[0].bytes);
+      wasm.catch(() => {});  // told by the download's own failure below
+    }
     [files] = await Promise.all([downloads, loadProgram(module, wasm)]);
+    if (fetchesWasm) files = files.slice(1);
   } catch (e) {
     showError('The demo cannot start.', e.message);
     return;
@@ -356,7 +366,7 @@ async function main() {
     showError('The demo cannot start.', `The demo's data file "${kArchive}" is damaged: it is not a RAR archive. ${kReloadAdvice}`);
     return;
   }
-  for (const file of files.slice(1)) module.FS.writeFile(file.name, file.bytes);
+  for (const file of files) module.FS.writeFile(file.name, file.bytes);
   page.loadingText.textContent = 'Starting…';
 
   if (!options.launcher || options.edit) {

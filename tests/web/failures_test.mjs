@@ -28,6 +28,19 @@ async function shownAt(page, selector) {
 
 const browser = await launchBrowser();
 try {
+  // First a page that plays: the browser's GPU process starts with it, as
+  // in any browser that has shown a page before (seconds in SwiftShader).
+  {
+    const server = await serveSite(siteDir, {}, {types: {'.wasm': 'application/octet-stream'}});
+    const {page, log} = await openPage(browser, `${server.url}?launcher=0`);
+    await waitForLine(log, /^Display /);
+    await waitVisible(page, '#canvas');
+    const seen = await visibleText(page);
+    check(!/Loading|reports|cannot/.test(seen) && log.errors.length === 0,
+          `the wasm as application/octet-stream: the demo plays, no error box, no console error ("${seen}"${log.errors.length ? `; ${log.errors.join(' | ')}` : ''})`);
+    await closePage(page);
+    await server.close();
+  }
   {
     const server = await serveSite(siteDir, {[wasm]: null});
     const {page, log} = await openPage(browser, server.url);
@@ -39,17 +52,15 @@ try {
     await new Promise(resolve => setTimeout(resolve, 500));
     check(!/Loading/.test(await visibleText(page)) && !log.lines.some(line => /^Display /.test(line)), 'the wasm missing: nothing else follows');
     await closePage(page);
-    await server.close();
-  }
-  {
-    const server = await serveSite(siteDir, {}, {types: {'.wasm': 'application/octet-stream'}});
-    const {page, log} = await openPage(browser, `${server.url}?launcher=0`);
-    await waitForLine(log, /^Display /);
-    await waitVisible(page, '#canvas');
-    const seen = await visibleText(page);
-    check(!/Loading|reports|cannot/.test(seen) && log.errors.length === 0,
-          `the wasm as application/octet-stream: the demo plays, no error box, no console error ("${seen}"${log.errors.length ? `; ${log.errors.join(' | ')}` : ''})`);
-    await closePage(page);
+
+    // Planted fault: the runtime fetching the wasm; its failure is told
+    // without the file's name or what to do.
+    const fault = await openPage(browser, server.url, {before: [[() => { window.q2PlantedFault = 'runtime fetches the wasm'; }]]});
+    await waitVisible(fault.page, '#error');
+    const faultSeen = await visibleText(fault.page);
+    check(!/"quillotrope2\.\w+\.wasm" could not be downloaded/.test(faultSeen),
+          `planted fault, the runtime fetching the wasm, is caught ("${faultSeen}")`);
+    await closePage(fault.page);
     await server.close();
   }
   {
