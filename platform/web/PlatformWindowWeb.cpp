@@ -19,7 +19,7 @@ constexpr const char* kCanvas = "#canvas";
 
 struct PlatformWindow {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  bool fullscreen = false;
+  bool fullscreenAsked = false;  // granted or not: leaving ends the browser's
 };
 
 bool IsInvisibleDriver(const char*) { return false; }
@@ -186,13 +186,13 @@ bool ReadPlatformWindowPicture(PlatformWindow*, int, int, int, int, unsigned cha
 bool EnterPlatformFullscreen(PlatformWindow* window, int, int, int) { return EnterPlatformDesktopFullscreen(window); }
 
 bool EnterPlatformDesktopFullscreen(PlatformWindow* window) {
-  window->fullscreen = RequestPageFullscreen() != 0;
-  return window->fullscreen;
+  window->fullscreenAsked = true;
+  return RequestPageFullscreen() != 0;
 }
 
 void LeavePlatformFullscreen(PlatformWindow* window, int, int) {
-  ExitPageFullscreen();
-  window->fullscreen = false;
+  if (window->fullscreenAsked) ExitPageFullscreen();
+  window->fullscreenAsked = false;
 }
 
 bool PollPlatformEvent(PlatformWindow*, PlatformEventKind* kind) {
