@@ -163,10 +163,15 @@ export async function waitHidden(page, selector) {
   await waitUntil(page, query => document.querySelector(query).hidden, selector, `${selector} to hide`);
 }
 
-// The canvas as shown, as PNG bytes.
+// The canvas as shown, as PNG bytes, without the page's buttons and notes
+// over it.
 export async function canvasPng(page, selector = '#canvas') {
+  const kOverlays = '#fullscreen, #sound-note, #note';
+  await page.$$eval(kOverlays, elements => elements.forEach(element => { element.style.visibility = 'hidden'; }));
   const element = await page.$(selector);
-  return Buffer.from(await element.screenshot({type: 'png'}));
+  const png = Buffer.from(await element.screenshot({type: 'png'}));
+  await page.$$eval(kOverlays, elements => elements.forEach(element => { element.style.visibility = ''; }));
+  return png;
 }
 
 // Reports one check: prints it, and remembers a failure for the exit status.
