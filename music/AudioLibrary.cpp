@@ -63,13 +63,17 @@ AudioStream* AudioLibrary::Find(AudioHandle handle) {
 }
 
 // Device thread: copies the playing streams' decoded samples, nothing else;
-// frames not decoded yet play as silence.
+// frames not decoded yet play as silence. Where the output fills on the
+// program's thread (the browser's), it also keeps the decode ahead: the
+// program draws no frames while its tab is hidden, and the music plays on.
 void AudioLibrary::Fill(void* self, float* samples, int frames) {
   auto* library = static_cast<AudioLibrary*>(self);
   std::fill(samples, samples + static_cast<size_t>(frames) * kOutputChannels, 0.0f);
   int64_t now = NowNs();
+  bool mayDecode = AudioOutputFillsOnProgramThread();
   for (AudioStream* stream : library->streams_) {
     if (!stream || !stream->playing) continue;
+    if (mayDecode) library->DecodeAhead(stream, stream->position + frames, DecodeStep::kBounded);
     const DecodedAudio& audio = *stream->audio;
     int64_t available = std::max<int64_t>(0, audio.DecodedFrames() - stream->position);
     int64_t copy = std::min<int64_t>(frames, available);
@@ -229,6 +233,9 @@ bool AudioLibrary::ChannelPause(AudioHandle handle) {
   if (!stream) return Fail(kAudioErrorHandle);
   // Without a device nothing moved the position on: keep where it was heard.
   if (manual_ && stream->playing) stream->position = PlayedPosition(handle);
+  // An output that queues ahead would play on for its queue's length: what
+  // it takes back is played again on resuming.
+  if (!manual_ && stream->playing) stream->position = std::max<int64_t>(0, stream->position - DropQueuedAudioOutput());
   LockAudioOutput();
   stream->playing = false;
   stream->blockFrames = 0;

@@ -76,6 +76,8 @@ class AudioLibrary {
   // itself as the queue reaches, so the frame heard is the one the picture
   // is at, not one a queue's length behind. The same as StreamPlay natively.
   bool StreamPlayInStep(AudioHandle handle);
+  // Stops the stream where it is heard: an output that queues ahead takes
+  // its queue back (the edit mode's pause and jumps are heard at once).
   bool ChannelPause(AudioHandle handle);
 
   // The levels of what is being heard now (see LevelAt); 0 unless playing.

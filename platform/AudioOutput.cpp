@@ -66,6 +66,10 @@ int AudioOutputQueuedFrames() { return pretendedQueuedFrames; }
 
 void PretendAudioOutputQueuedFrames(int frames) { pretendedQueuedFrames = frames; }
 
+int DropQueuedAudioOutput() { return 0; }
+
+bool AudioOutputFillsOnProgramThread() { return false; }
+
 void CloseAudioOutput() {
   if (!device) return;
   SDL_CloseAudioDevice(device);

@@ -28,6 +28,16 @@ void UnlockAudioOutput();
 // a few milliseconds, which the callers estimate from the time instead).
 int AudioOutputQueuedFrames();
 
+// Where the output queues ahead (the browser's), takes back what it has
+// queued and not yet played, so that a pause is heard at once; returns the
+// frames taken back, which the callback will be asked for again. 0 natively.
+int DropQueuedAudioOutput();
+
+// True where the callback runs on the program's own thread between its
+// frames (the browser's) instead of on a device thread: it may then do
+// slow work, such as decoding, that a device thread must not.
+bool AudioOutputFillsOnProgramThread();
+
 // For tests of the music on the native output: AudioOutputQueuedFrames
 // answers `frames`, as if the output queued that far ahead; 0 restores it.
 void PretendAudioOutputQueuedFrames(int frames);

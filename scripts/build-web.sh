@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the web version of the demo into build-web/site/: the page
 # (web/index.html, page.js, page.css), the program compiled by emscripten
-# (quillotrope2.js, quillotrope2.wasm) and the default content as it is
-# released (okra_rulez.rar, music.ogg). The content comes from the native
+# (quillotrope2.js, quillotrope2.wasm), all but index.html named by their
+# content, and the default content as it is released (okra_rulez.rar,
+# music.ogg). The site is plain files: any static host serves it, at any
+# path. The content comes from the native
 # q2content: the one in $Q2_NATIVE_BUILD/bin when that is set (the test
 # suite passes its build/), else one built into build-demo/ as
 # run-demo.sh builds it.
@@ -26,7 +28,25 @@ cmake --build build-web -j"$(nproc)"
 site=build-web/site
 rm -rf "$site" build-web/content
 mkdir -p "$site"
-cp web/index.html web/page.js web/page.css build-web/bin/quillotrope2.js build-web/bin/quillotrope2.wasm "$site/"
+# The page's own files and the program are named by their content
+# (NAME.HASH.EXT, written into index.html), so that a browser never pairs a
+# cached half of one build with the other half of the next. index.html and
+# the data files keep their names; the page asks for them afresh each time.
+hashed() {
+  name="$2.$(sha256sum "$1" | cut -c1-12).$3"
+  cp "$1" "$site/$name"
+  echo "$name"
+}
+program=$(hashed build-web/bin/quillotrope2.js quillotrope2 js)
+wasm=$(hashed build-web/bin/quillotrope2.wasm quillotrope2 wasm)
+script=$(hashed web/page.js page js)
+style=$(hashed web/page.css page css)
+sed -e "s|src=\"page.js\"|src=\"$script\"|" -e "s|href=\"page.css\"|href=\"$style\"|" \
+    -e "s|data-program=\"quillotrope2.js\"|data-program=\"$program\"|" \
+    -e "s|data-wasm=\"quillotrope2.wasm\"|data-wasm=\"$wasm\"|" web/index.html > "$site/index.html"
+for name in "$program" "$wasm" "$script" "$style"; do
+  grep -q "\"$name\"" "$site/index.html" || { echo "build-web.sh: index.html does not name $name" >&2; exit 1; }
+done
 "$native/bin/q2content" --script content/script.txt build-web/content > /dev/null
 cp build-web/content/okra_rulez.rar build-web/content/music.ogg "$site/"
 echo "The web build is in $site/"

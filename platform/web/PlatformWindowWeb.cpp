@@ -19,7 +19,7 @@ constexpr const char* kCanvas = "#canvas";
 
 struct PlatformWindow {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  bool fullscreen = false;
+  bool fullscreenAsked = false;  // granted or not: leaving ends the browser's
 };
 
 bool IsInvisibleDriver(const char*) { return false; }
@@ -43,36 +43,68 @@ EM_JS(int, ShowCanvas, (), {
   return 1;
 });
 
-// Waits for the browser's next animation frame (or a moment, when the tab
-// is hidden and animation frames stop), feeding the sound on both sides.
+// Waits for the browser's next animation frame (or a moment, should
+// animation frames not come), feeding the sound on both sides. A hidden tab
+// draws nothing: the wait lasts until it shows again, while the sound pump
+// plays the music on, in step with the clock; the first frame after is at
+// the music's time.
 EM_ASYNC_JS(void, WaitForAnimationFrame, (), {
   if (Module.onFrame) Module.onFrame();
   if (Module.q2PumpAudio) Module.q2PumpAudio();
+  // Tests plant this fault to see that they catch a hidden tab drawing.
+  const waitsWhileHidden = !String(Module.plantedFault).includes('draws while hidden');
   await new Promise(resolve => {
-    let done = false;
-    const finish = () => { if (!done) { done = true; resolve(); } };
-    requestAnimationFrame(finish);
-    setTimeout(finish, 100);
+    const wait = () => {
+      if (document.hidden && waitsWhileHidden) {
+        document.addEventListener('visibilitychange', wait, {once: true});
+        return;
+      }
+      let done = false;
+      const finish = () => {
+        if (done) return;
+        done = true;
+        if (document.hidden && waitsWhileHidden) wait();
+        else resolve();
+      };
+      requestAnimationFrame(finish);
+      setTimeout(finish, 100);
+    };
+    wait();
   });
   if (Module.q2PumpAudio) Module.q2PumpAudio();
 });
 
 EM_JS(void, SetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
 
-EM_JS(void, SetCanvasCursor, (int visible), {
-  const canvas = document.getElementById('canvas');
-  if (canvas) canvas.style.cursor = visible ? '' : 'none';
+// The page knows it is fullscreen only once the browser says so
+// (fullscreenchange). The program hides the cursor for fullscreen only: in
+// the page it hides over the picture while the page is fullscreen, then.
+EM_JS(void, FollowPageFullscreen, (), {
+  if (Module.q2FollowsFullscreen) return;
+  Module.q2FollowsFullscreen = true;
+  const show = () => {
+    const canvas = document.getElementById('canvas');
+    if (canvas) canvas.style.cursor = document.fullscreenElement ? 'none' : "auto";
+  };
+  document.addEventListener('fullscreenchange', show);
+  show();
 });
 
+// Asks for fullscreen; true only when the page is fullscreen already. The
+// browser answers later, or refuses: the page follows its answer.
 EM_JS(int, RequestPageFullscreen, (), {
   const element = document.getElementById('stage') || document.documentElement;
-  if (!element.requestFullscreen) return 0;
-  element.requestFullscreen().catch(() => {});
-  return 1;
+  if (document.fullscreenElement) return 1;
+  if (element.requestFullscreen) element.requestFullscreen().catch(() => {});
+  return 0;
 });
 
 EM_JS(void, ExitPageFullscreen, (), {
   if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+});
+
+EM_JS(void, TogglePageFullscreen, (), {
+  if (Module.toggleFullscreen) Module.toggleFullscreen();
 });
 
 EM_JS(void, ShowPageError, (const char* caption, const char* text), {
@@ -131,7 +163,7 @@ void ShowPlatformWindow(PlatformWindow*) { ShowCanvas(); }
 
 void SetPlatformWindowTitle(PlatformWindow*, const char* title) { SetPageTitle(title); }
 
-void SetPlatformCursorVisible(bool visible) { SetCanvasCursor(visible ? 1 : 0); }
+void SetPlatformCursorVisible(bool) { FollowPageFullscreen(); }
 
 void SwapPlatformBuffers(PlatformWindow*) {
   WaitForAnimationFrame();
@@ -154,20 +186,24 @@ bool ReadPlatformWindowPicture(PlatformWindow*, int, int, int, int, unsigned cha
 bool EnterPlatformFullscreen(PlatformWindow* window, int, int, int) { return EnterPlatformDesktopFullscreen(window); }
 
 bool EnterPlatformDesktopFullscreen(PlatformWindow* window) {
-  window->fullscreen = RequestPageFullscreen() != 0;
-  return window->fullscreen;
+  window->fullscreenAsked = true;
+  return RequestPageFullscreen() != 0;
 }
 
 void LeavePlatformFullscreen(PlatformWindow* window, int, int) {
-  if (window->fullscreen) ExitPageFullscreen();
-  window->fullscreen = false;
+  if (window->fullscreenAsked) ExitPageFullscreen();
+  window->fullscreenAsked = false;
 }
 
 bool PollPlatformEvent(PlatformWindow*, PlatformEventKind* kind) {
   WebKey key;
   if (!TakeWebKey(&key)) return false;
   switch (key.code) {
-    case WebKeyCode::Enter: *kind = key.alt ? PlatformEventKind::AltEnter : PlatformEventKind::Other; break;
+    case WebKeyCode::Enter:
+      // The page's fullscreen follows the browser's answer, not the program's wish.
+      if (key.alt) TogglePageFullscreen();
+      *kind = PlatformEventKind::Other;
+      break;
     case WebKeyCode::Escape: *kind = PlatformEventKind::Escape; break;
     case WebKeyCode::Space: *kind = PlatformEventKind::Space; break;
     case WebKeyCode::P: *kind = PlatformEventKind::PauseKey; break;
@@ -193,5 +229,6 @@ void ClosePlatformWindow(PlatformWindow* window) {
   if (!window) return;
   ReleasePlatformGLContext(window);
   LeavePlatformFullscreen(window, 0, 0);
+  StopWebInput();
   delete window;
 }

@@ -99,14 +99,38 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void*) {
 
 }  // namespace
 
+namespace {
+bool started = false;
+
+void ForgetInput() {
+  keys.clear();
+  mice.clear();
+  escapeDown = false;
+  lastPressMs = -1e9;
+}
+}  // namespace
+
 void StartWebInput() {
-  static bool started = false;
   if (started) return;
   started = true;
+  ForgetInput();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyUp);
   emscripten_set_mousemove_callback(kLauncherCanvas, nullptr, EM_FALSE, OnMouse);
   emscripten_set_mousedown_callback(kLauncherCanvas, nullptr, EM_FALSE, OnMouse);
+}
+
+// Tests plant this fault to see that they catch keys kept between runs.
+EM_JS(int, KeysStayPlanted, (), { return String(Module.plantedFault).includes('keys stay between runs') ? 1 : 0; });
+
+void StopWebInput() {
+  if (!started || KeysStayPlanted()) return;
+  started = false;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousemove_callback(kLauncherCanvas, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousedown_callback(kLauncherCanvas, nullptr, EM_FALSE, nullptr);
+  ForgetInput();
 }
 
 bool TakeWebKey(WebKey* key) {

@@ -22,8 +22,12 @@ struct WebMouse {
   int clicks = 1;  // 2 for the second press of a double click
 };
 
-// Installs the handlers once; later calls do nothing.
+// Installs the handlers; later calls do nothing until StopWebInput.
 void StartWebInput();
+// Removes them and forgets what they gathered, when the program's window
+// closes or the program ends: between runs the page's own buttons take
+// Enter and Space, and no key of one run reaches the next.
+void StopWebInput();
 
 // Take the oldest pending key press or launcher mouse event; false when none.
 bool TakeWebKey(WebKey* key);

@@ -10,13 +10,19 @@ const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 // Long enough for a slow frame on a busy machine; every wait is for a state.
 export const kWaitMs = 120000;
 
-// Serves siteDir at http://127.0.0.1:PORT/. overrides maps a file name to
-// its bytes instead, or to null for a missing file.
-export async function serveSite(siteDir, overrides = {}) {
+// Serves siteDir at http://127.0.0.1:PORT/ (under prefix, a path such as
+// '/some/folder/', when given: anything outside it is missing). overrides
+// maps a file name to its bytes instead, or to null for a missing file;
+// types maps an extension ('.wasm') to the Content-Type to send instead.
+export async function serveSite(siteDir, overrides = {}, {prefix = '/', types = {}} = {}) {
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const inside = pathname.startsWith(prefix);
+    const name = pathname.slice(prefix.length).replace(/^\/+/, '') || 'index.html';
     let body = null;
-    if (Object.hasOwn(overrides, name)) {
+    if (!inside) {
+      body = null;
+    } else if (Object.hasOwn(overrides, name)) {
       body = overrides[name];
     } else if (!name.includes('..')) {
       try {
@@ -30,7 +36,9 @@ export async function serveSite(siteDir, overrides = {}) {
       response.end();
       return;
     }
-    response.writeHead(200, {'Content-Type': kTypes[path.extname(name)] || 'application/octet-stream', 'Content-Length': body.length});
+    const extension = path.extname(name);
+    const type = types[extension] || kTypes[extension] || 'application/octet-stream';
+    response.writeHead(200, {'Content-Type': type, 'Content-Length': body.length});
     response.end(body);
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
@@ -40,19 +48,28 @@ export async function serveSite(siteDir, overrides = {}) {
     server.close(resolve);
     server.closeAllConnections();
   });
-  return {url: `http://127.0.0.1:${server.address().port}/`, close};
+  return {url: `http://127.0.0.1:${server.address().port}${prefix}`, close};
+}
+
+// The name of the site's file matching pattern (build-web.sh names the
+// program's files by their content).
+export function siteFile(siteDir, pattern) {
+  const name = fs.readdirSync(siteDir).find(file => pattern.test(file));
+  if (!name) throw new Error(`no file ${pattern} in ${siteDir}`);
+  return name;
 }
 
 // Sound is allowed without a click unless soundNeedsClick, Chromium's
 // own policy for a page the viewer has not touched.
-export async function launchBrowser({soundNeedsClick = false} = {}) {
+// extraArgs: more of Chromium's switches (--disable-webgl2).
+export async function launchBrowser({soundNeedsClick = false, extraArgs = []} = {}) {
   const autoplay = soundNeedsClick ? 'document-user-activation-required' : 'no-user-gesture-required';
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     protocolTimeout: kWaitMs * 2,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--autoplay-policy=${autoplay}`,
-           '--no-sandbox', '--mute-audio'],
+           '--no-sandbox', '--mute-audio', ...extraArgs],
   });
 }
 
@@ -86,14 +103,17 @@ export async function closeBrowser(browser) {
 // With holdSound the page's audio context is never resumed (in a browser
 // that wants a click for sound): nothing is queued, and the music is heard
 // where it was started, as q2capture hears it, whatever the timing.
-export async function openPage(browser, url, {holdSound = false} = {}) {
+// before: [function, argument] pairs run in the page before its own
+// scripts (a probe, a planted fault); touch: the viewport takes touch.
+export async function openPage(browser, url, {holdSound = false, before = [], touch = false} = {}) {
   const page = await browser.newPage();
   if (holdSound) {
     await page.evaluateOnNewDocument(() => {
       window.AudioContext.prototype.resume = () => Promise.resolve();
     });
   }
-  await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1});
+  for (const [fn, arg] of before) await page.evaluateOnNewDocument(fn, arg);
+  await page.setViewport({width: 640, height: 480, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch});
   page.setDefaultTimeout(kWaitMs);
   const log = {lines: [], errors: []};
   page.on('console', message => {
@@ -143,10 +163,15 @@ export async function waitHidden(page, selector) {
   await waitUntil(page, query => document.querySelector(query).hidden, selector, `${selector} to hide`);
 }
 
-// The canvas as shown, as PNG bytes.
+// The canvas as shown, as PNG bytes, without the page's buttons and notes
+// over it.
 export async function canvasPng(page, selector = '#canvas') {
+  const kOverlays = '#fullscreen, #sound-note, #note';
+  await page.$$eval(kOverlays, elements => elements.forEach(element => { element.style.visibility = 'hidden'; }));
   const element = await page.$(selector);
-  return Buffer.from(await element.screenshot({type: 'png'}));
+  const png = Buffer.from(await element.screenshot({type: 'png'}));
+  await page.$$eval(kOverlays, elements => elements.forEach(element => { element.style.visibility = ''; }));
+  return png;
 }
 
 // Reports one check: prints it, and remembers a failure for the exit status.
