@@ -38,6 +38,7 @@ bool Open() {
   }
   ResetLayerState();
   ResetGpuState();
+  if (!esContext) ReleaseBatchBindings();  // as after Flush
   return true;
 }
 

@@ -43,8 +43,8 @@ void Close();
 // True on an OpenGL ES context, false on a desktop one.
 bool OnEsContext();
 
-// Draws what is gathered. On a desktop context it also leaves OpenGL's
-// program, vertex array, buffer and sampler bindings at 0, so that
+// Draws what is gathered. On a desktop context it (and Open) also leaves
+// OpenGL's program, vertex array, buffer and sampler bindings at 0, so that
 // fixed-pipeline code may run after it.
 void Flush();
 // The layer keeps the OpenGL state it last set and sends only what
