@@ -242,10 +242,10 @@ void PictureViewport(int x, int y, int width, int height) {
   Scissor(x * s, y * s, width * s, height * s);
 }
 
+// Only clearing reads it (and draws what is gathered first), so what is
+// gathered stays.
 void ClearColor(float red, float green, float blue, float alpha) {
   const float wanted[4] = {red, green, blue, alpha};
-  if (std::equal(wanted, wanted + 4, gpu.clearColor)) return;
-  BeforeGpuChange();
   std::copy(wanted, wanted + 4, gpu.clearColor);
   ApplyClearColor();
 }

@@ -2,7 +2,7 @@
 // The part of the state the GPU sees at draw time (blending, depth, colour
 // mask, scissor, viewport, clear colour, texture). Each change first draws
 // what was gathered under the old state (a texture bind only while
-// texturing is on), then reaches OpenGL at once, so that GL's own getters
+// texturing is on, the clear colour never), then reaches OpenGL at once, so that GL's own getters
 // report it; each draw and clear sends what differs from what was last
 // sent (GpuCache.h), all of it after ForgetGpuState.
 // Internal to display/draw/.
