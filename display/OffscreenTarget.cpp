@@ -1,5 +1,6 @@
 #include "display/OffscreenTarget.h"
 
+#include "display/draw/Draw.h"
 #include "display/draw/GLES3.h"
 
 #include <cstdio>
@@ -61,7 +62,8 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
   PictureRect place = FitPicture(windowWidth, windowHeight, width_, height_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // Clear and blit obey the scissor box and the colour mask: open them up.
-  // The drawing layer sets its own again before its next draw or clear.
+  // The drawing layer is told below, and sets its own again before its next
+  // draw or clear.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
@@ -74,4 +76,5 @@ void OffscreenTarget::Present(int windowWidth, int windowHeight) {
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  draw::ForgetGpuState();
 }

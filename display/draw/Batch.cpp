@@ -5,6 +5,7 @@
 
 #include "display/draw/Draw.h"
 #include "display/draw/GLES3.h"
+#include "display/draw/GpuCache.h"
 #include "display/draw/GpuState.h"
 #include "display/draw/LayerState.h"
 #include "display/draw/ShaderPrograms.h"
@@ -64,7 +65,25 @@ void Attribute(GLuint index, GLint size, size_t offset) {
   glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<const void*>(offset));
 }
 
+// The flat programs where a primitive takes its colour from its last
+// corner, the smooth ones where corners differ. Where every primitive has
+// one colour both draw the same picture: the flat ones then spare Mesa's
+// rasterizer the interpolation, while WebGL's ANGLE emulates the last
+// corner's flat convention at a cost, so there the smooth ones draw.
+ColorInterpolation Interpolation() {
+  if (needFlat) return ColorInterpolation::Flat;
+  if (needSmooth || DrawingAsOnWebGL()) return ColorInterpolation::Smooth;
+  return ColorInterpolation::Flat;
+}
+
 }  // namespace
+
+void ReleaseBatchBindings() {
+  SendVertexArray(0);
+  SendArrayBuffer(0);
+  SendProgram(0);
+  UseBorderSampler(false);
+}
 
 BatchIndex BatchAddVertex(const BatchVertex& vertex) {
   vertices.push_back(vertex);
@@ -111,8 +130,8 @@ bool OpenBatch() {
   glGenVertexArrays(1, &vertexArray);
   glGenBuffers(1, &vertexBuffer);
   glGenBuffers(1, &indexBuffer);
-  glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  SendVertexArray(vertexArray);
+  SendArrayBuffer(vertexBuffer);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);  // kept by the vertex array
   GLfloat lineWidths[2] = {1, 1};
   glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, lineWidths);
@@ -120,8 +139,6 @@ bool OpenBatch() {
   Attribute(0, 4, offsetof(BatchVertex, clip));
   Attribute(1, 4, offsetof(BatchVertex, color));
   Attribute(2, 3, offsetof(BatchVertex, texCoord));
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
   return vertexArray && vertexBuffer && indexBuffer;
 }
 
@@ -130,6 +147,7 @@ void CloseBatch() {
   indices.clear();
   runs.clear();
   needFlat = needSmooth = false;
+  ReleaseBatchBindings();
   if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
   if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
   if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
@@ -141,23 +159,14 @@ void DrawBatch() {
   if (vertices.empty()) return;
   BorderClamp clamp;
   const ProgramKind program = ApplyGpuStateForDraw(clamp);
-  UseProgram(program, needSmooth ? ColorInterpolation::Smooth : ColorInterpolation::Flat, clamp);
-  glBindVertexArray(vertexArray);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  UseProgram(program, Interpolation(), clamp);
+  SendVertexArray(vertexArray);
+  SendArrayBuffer(vertexBuffer);
   Upload(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(BatchVertex), vertexCapacity);
   Upload(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(BatchIndex), indexCapacity);
-  float lineWidth = 1;
-  glLineWidth(lineWidth);
   for (const Run& run : runs) {
-    if (run.mode == GL_LINES && run.lineWidth != lineWidth) glLineWidth(lineWidth = run.lineWidth);
+    if (run.mode == GL_LINES) SendLineWidth(run.lineWidth);
     glDrawElements(run.mode, run.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(run.first * sizeof(BatchIndex)));
-  }
-  if (!OnEsContext()) {
-    // Fixed-pipeline code may follow: its client arrays need these at 0.
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
-    UseBorderSampler(false);
   }
   vertices.clear();
   indices.clear();

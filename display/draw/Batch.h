@@ -35,5 +35,8 @@ bool BatchIsEmpty();
 bool OpenBatch();
 void CloseBatch();
 void DrawBatch();
+// Binds no program, vertex array, array buffer or sampler, as
+// fixed-pipeline code on a desktop context needs.
+void ReleaseBatchBindings();
 
 }  // namespace draw

@@ -6,6 +6,7 @@
 
 #include "display/draw/Batch.h"
 #include "display/draw/GLES3.h"
+#include "display/draw/GpuCache.h"
 #include "display/draw/GpuState.h"
 #include "display/draw/LayerState.h"
 #include "display/draw/ShaderPrograms.h"
@@ -28,6 +29,7 @@ bool Open() {
     return false;
   }
   esContext = std::strncmp(version, "OpenGL ES", 9) == 0;
+  ForgetSentState();
   if (!OpenPrograms()) return false;
   if (!OpenBatch()) {
     ClosePrograms();
@@ -36,6 +38,7 @@ bool Open() {
   }
   ResetLayerState();
   ResetGpuState();
+  if (!esContext) ReleaseBatchBindings();  // as after Flush
   return true;
 }
 
@@ -44,16 +47,31 @@ void Close() {
   CloseBatch();
   ForgetTextures();
   ClosePrograms();
+  ForgetSentState();
 }
 
-void Flush() { BeforeGpuChange(); }
+void Flush() {
+  BeforeGpuChange();
+  if (!esContext) ReleaseBatchBindings();
+}
+
+void ForgetGpuState() {
+  ForgetSentState();
+  BeforeGpuChange();  // sends it all, should something be gathered
+}
 
 void DrawAsOnWebGL(bool webGLOnly) {
   Flush();
   asOnWebGL = webGLOnly;
 }
 
-bool DrawingAsOnWebGL() { return asOnWebGL; }
+bool DrawingAsOnWebGL() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  return asOnWebGL;
+#endif
+}
 
 void Finish() {
   Flush();

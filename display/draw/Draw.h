@@ -43,17 +43,23 @@ void Close();
 // True on an OpenGL ES context, false on a desktop one.
 bool OnEsContext();
 
-// Draws what is gathered. On a desktop context the layer leaves OpenGL's
-// program, vertex array and buffer bindings at 0 after each draw, so
-// fixed-pipeline code may run between layer calls.
+// Draws what is gathered. On a desktop context it (and Open) also leaves
+// OpenGL's program, vertex array, buffer and sampler bindings at 0, so that
+// fixed-pipeline code may run after it.
 void Flush();
+// The layer keeps the OpenGL state it last set and sends only what
+// changes. Code that sets OpenGL state itself (a framebuffer blit and
+// clear, fixed-pipeline drawing) calls this after it (and Flush before it):
+// the layer then sends its whole state again at its next draw or clear.
+void ForgetGpuState();
 // Flush, then wait until the GPU has drawn it all (glFinish): for timing.
 void Finish();
 
-// Draws, until Close, only with what WebGL 2 offers where the context has
-// more: lines wider than a pixel as geometry, and GL_CLAMP with linear
-// filtering from a bordered copy of the texture instead of a clamp-to-border
-// sampler. For tests of the web build's drawing on a native context.
+// Draws, until Close, as on WebGL 2 where the context offers more: lines
+// wider than a pixel as geometry, GL_CLAMP with linear filtering from a
+// bordered copy of the texture instead of a clamp-to-border sampler, and
+// primitives of one colour by the smooth programs (ANGLE emulates the flat
+// ones). For tests of the web build's drawing on a native context.
 void DrawAsOnWebGL(bool webGLOnly);
 
 }  // namespace draw

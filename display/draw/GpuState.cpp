@@ -9,6 +9,7 @@
 #include "display/draw/Batch.h"
 #include "display/draw/Draw.h"
 #include "display/draw/GLES3.h"
+#include "display/draw/GpuCache.h"
 #include "display/draw/LayerState.h"
 
 namespace draw {
@@ -62,44 +63,19 @@ GLenum ToGL(Compare compare) {
   return GL_LESS;
 }
 
-void Toggle(GLenum capability, bool on) {
-  if (on)
-    glEnable(capability);
-  else
-    glDisable(capability);
-}
+void ApplyBlend() { SendBlend(gpu.blend, ToGL(gpu.source), ToGL(gpu.destination)); }
 
-void ApplyBlend() {
-  Toggle(GL_BLEND, gpu.blend);
-  glBlendFunc(ToGL(gpu.source), ToGL(gpu.destination));
-}
+void ApplyDepth() { SendDepth(gpu.depthTest, ToGL(gpu.depthCompare), gpu.depthWrite); }
 
-void ApplyDepth() {
-  Toggle(GL_DEPTH_TEST, gpu.depthTest);
-  glDepthFunc(ToGL(gpu.depthCompare));
-  glDepthMask(gpu.depthWrite ? GL_TRUE : GL_FALSE);
-}
+void ApplyColorMask() { SendColorMask(gpu.colorMask); }
 
-void ApplyColorMask() {
-  glColorMask(gpu.colorMask[0], gpu.colorMask[1], gpu.colorMask[2], gpu.colorMask[3]);
-}
+void ApplyScissor() { SendScissor(gpu.scissorTest, gpu.scissorBox); }
 
-void ApplyScissor() {
-  Toggle(GL_SCISSOR_TEST, gpu.scissorTest);
-  glScissor(gpu.scissorBox[0], gpu.scissorBox[1], gpu.scissorBox[2], gpu.scissorBox[3]);
-}
+void ApplyViewport() { SendViewport(State().viewport); }
 
-void ApplyViewport() {
-  const int* v = State().viewport;
-  glViewport(v[0], v[1], v[2], v[3]);
-}
+void ApplyClearColor() { SendClearColor(gpu.clearColor); }
 
-void ApplyClearColor() { glClearColor(gpu.clearColor[0], gpu.clearColor[1], gpu.clearColor[2], gpu.clearColor[3]); }
-
-void ApplyTexture() {
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, gpu.texture);
-}
+void ApplyTexture() { SendTexture(gpu.texture); }
 
 void ApplyAll() {
   ApplyBlend();
@@ -138,13 +114,13 @@ void SetFeature(Feature feature, bool on) {
   }
   switch (feature) {
     case Feature::Blend:
-      if (Change(gpu.blend, on)) Toggle(GL_BLEND, on);
+      if (Change(gpu.blend, on)) ApplyBlend();
       break;
     case Feature::DepthTest:
-      if (Change(gpu.depthTest, on)) Toggle(GL_DEPTH_TEST, on);
+      if (Change(gpu.depthTest, on)) ApplyDepth();
       break;
     case Feature::ScissorTest:
-      if (Change(gpu.scissorTest, on)) Toggle(GL_SCISSOR_TEST, on);
+      if (Change(gpu.scissorTest, on)) ApplyScissor();
       break;
     case Feature::Texture2D:
       Change(gpu.texture2D, on);
@@ -167,18 +143,13 @@ void ResetGpuState() {
   glGetIntegerv(GL_SCISSOR_BOX, box);
   gpu = GpuState();
   for (int i = 0; i < 4; ++i) gpu.scissorBox[i] = box[i];
+  ForgetSentState();
   ApplyAll();
 }
 
 ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp) {
   ApplyAll();
-  glDisable(GL_CULL_FACE);  // faces are culled in assembly
-#ifndef __EMSCRIPTEN__
-  if (!OnEsContext()) {
-    // What fixed-pipeline code may have left that would change the draw.
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  }
-#endif
+  SendDrawNeutral();
   if (!gpu.texture2D) return ProgramKind::Color;
   return SamplingOf(gpu.texture, clamp);
 }
@@ -271,10 +242,10 @@ void PictureViewport(int x, int y, int width, int height) {
   Scissor(x * s, y * s, width * s, height * s);
 }
 
+// Only clearing reads it (and draws what is gathered first), so what is
+// gathered stays.
 void ClearColor(float red, float green, float blue, float alpha) {
   const float wanted[4] = {red, green, blue, alpha};
-  if (std::equal(wanted, wanted + 4, gpu.clearColor)) return;
-  BeforeGpuChange();
   std::copy(wanted, wanted + 4, gpu.clearColor);
   ApplyClearColor();
 }
@@ -288,9 +259,13 @@ void Clear(ClearBuffers buffers) {
   glClear(bits);
 }
 
-// The texture binding is the GPU's too.
+// The texture binding is the GPU's too, but what is gathered samples it
+// only while texturing is on (turning it off draws first).
 void BindTexture(TextureId texture) {
-  if (Change(gpu.texture, texture)) ApplyTexture();
+  if (gpu.texture == texture) return;
+  if (gpu.texture2D) BeforeGpuChange();
+  gpu.texture = texture;
+  ApplyTexture();
 }
 
 TextureId BoundTexture() { return gpu.texture; }

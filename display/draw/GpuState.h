@@ -1,9 +1,10 @@
 #pragma once
 // The part of the state the GPU sees at draw time (blending, depth, colour
-// mask, scissor, viewport, clear colour, texture). Each change
-// first draws what was gathered under the old state, then reaches OpenGL
-// at once, so fixed-pipeline code running beside the layer finds it there;
-// each draw sets it all again, in case such code changed it meanwhile.
+// mask, scissor, viewport, clear colour, texture). Each change first draws
+// what was gathered under the old state (a texture bind only while
+// texturing is on, the clear colour never), then reaches OpenGL at once, so that GL's own getters
+// report it; each draw and clear sends what differs from what was last
+// sent (GpuCache.h), all of it after ForgetGpuState.
 // Internal to display/draw/.
 #include "display/draw/ShaderPrograms.h"
 #include "display/draw/Textures.h"
@@ -15,8 +16,8 @@ namespace draw {
 void BeforeGpuChange();
 // OpenGL's initial values, the viewport and scissor box taken from the context.
 void ResetGpuState();
-// Sets every part of it in OpenGL, with the neutral fixed-pipeline state a
-// desktop context needs for the layer's draws; returns the program the
+// Sends every part of it that OpenGL lacks, with the neutral fixed-pipeline
+// state a desktop context needs for the layer's draws; returns the program the
 // draw needs and, for GL_CLAMP, the texture's clamping.
 ProgramKind ApplyGpuStateForDraw(BorderClamp& clamp);
 void ApplyGpuStateForClear();

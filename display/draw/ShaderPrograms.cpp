@@ -1,10 +1,13 @@
 #include "display/draw/ShaderPrograms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "display/draw/GLES3.h"
+#include "display/draw/GpuCache.h"
 #include "display/draw/ShaderSources.h"
 
 namespace draw {
@@ -16,7 +19,24 @@ struct Program {
   GLint clampedAxes = -1;
   GLint borderAlpha = -1;
   GLint innerSize = -1;
+  // The uniforms' values as last set (a program keeps them), so that each
+  // is set again only when it changes; NaN before the first.
+  BorderClamp sentClamp = Unset();
+
+  static BorderClamp Unset() {
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    BorderClamp clamp;
+    clamp.clampedAxes[0] = clamp.clampedAxes[1] = clamp.borderAlpha = unset;
+    clamp.innerSize[0] = clamp.innerSize[1] = unset;
+    return clamp;
+  }
 };
+
+bool Differ(const float* a, const float* b, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!(a[i] == b[i])) return true;  // NaN differs from everything
+  return false;
+}
 
 Program programs[2][kProgramKindCount];  // by ColorInterpolation, then ProgramKind
 
@@ -71,9 +91,8 @@ bool Link(Program& program, const char* fragmentSource, ColorInterpolation inter
   program.innerSize = glGetUniformLocation(program.name, "innerSize");
   GLint picture = glGetUniformLocation(program.name, "picture");
   if (picture >= 0) {
-    glUseProgram(program.name);
+    SendProgram(program.name);
     glUniform1i(picture, 0);
-    glUseProgram(0);
   }
   return true;
 }
@@ -96,6 +115,7 @@ bool OpenPrograms() {
 }
 
 void ClosePrograms() {
+  SendProgram(0);  // a deleted program stays in use while it is current
   for (auto& byKind : programs) {
     for (Program& program : byKind) {
       if (program.name) glDeleteProgram(program.name);
@@ -105,12 +125,22 @@ void ClosePrograms() {
 }
 
 void UseProgram(ProgramKind kind, ColorInterpolation interpolation, const BorderClamp& clamp) {
-  const Program& program = programs[static_cast<int>(interpolation)][static_cast<int>(kind)];
-  glUseProgram(program.name);
-  if (kind == ProgramKind::TexturedBordered) glUniform2f(program.innerSize, clamp.innerSize[0], clamp.innerSize[1]);
+  Program& program = programs[static_cast<int>(interpolation)][static_cast<int>(kind)];
+  SendProgram(program.name);
+  BorderClamp& sent = program.sentClamp;
+  if (kind == ProgramKind::TexturedBordered && Differ(clamp.innerSize, sent.innerSize, 2)) {
+    glUniform2f(program.innerSize, clamp.innerSize[0], clamp.innerSize[1]);
+    std::copy_n(clamp.innerSize, 2, sent.innerSize);
+  }
   if (kind != ProgramKind::TexturedClamp) return;
-  glUniform2f(program.clampedAxes, clamp.clampedAxes[0], clamp.clampedAxes[1]);
-  glUniform1f(program.borderAlpha, clamp.borderAlpha);
+  if (Differ(clamp.clampedAxes, sent.clampedAxes, 2)) {
+    glUniform2f(program.clampedAxes, clamp.clampedAxes[0], clamp.clampedAxes[1]);
+    std::copy_n(clamp.clampedAxes, 2, sent.clampedAxes);
+  }
+  if (Differ(&clamp.borderAlpha, &sent.borderAlpha, 1)) {
+    glUniform1f(program.borderAlpha, clamp.borderAlpha);
+    sent.borderAlpha = clamp.borderAlpha;
+  }
 }
 
 }  // namespace draw

@@ -7,6 +7,7 @@
 
 #include "display/draw/Draw.h"
 #include "display/draw/GLES3.h"
+#include "display/draw/GpuCache.h"
 #include "display/draw/GpuState.h"
 
 namespace draw {
@@ -39,7 +40,6 @@ constexpr GLint kClampToBorder = 0x812D;
 enum class BorderSampling { Unknown, Unavailable, Available };
 BorderSampling borderSampling = BorderSampling::Unknown;
 GLuint borderSampler = 0;
-GLuint boundSampler = 0;
 
 bool ContextClampsToBorder() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -117,9 +117,9 @@ void MakeBorderedCopy(TextureRecord& record) {
   for (int y = 0; y < record.height; ++y)
     std::copy_n(&record.pixels[y * row], row, &ringed[(static_cast<size_t>(y + 1) * width + 1) * texel]);
   glGenTextures(1, &record.bordered);
-  glBindTexture(GL_TEXTURE_2D, record.bordered);
+  SendTexture(record.bordered);
   const GLenum glFormat = ToGL(record.format);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  SendUnpackAlignment(1);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, GL_UNSIGNED_BYTE,
                ringed.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -131,29 +131,25 @@ void MakeBorderedCopy(TextureRecord& record) {
 }
 
 void DropBorderedCopy(TextureRecord& record) {
-  if (record.bordered) glDeleteTextures(1, &record.bordered);
+  if (!record.bordered) return;
+  TextureDeleted(record.bordered);
+  glDeleteTextures(1, &record.bordered);
   record.bordered = 0;
 }
 
 // The bound texture's record, or null when none is bound. Draws what was
-// gathered first: it may sample the texture about to change.
+// gathered first when it may sample the texture about to change.
 TextureRecord* ChangingBound() {
   TextureId bound = BoundTexture();
   if (!bound) return nullptr;
-  BeforeGpuChange();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, bound);
+  if (IsEnabled(Feature::Texture2D)) BeforeGpuChange();
+  SendTexture(bound);
   return &records[bound];
 }
 
 }  // namespace
 
-void UseBorderSampler(bool use) {
-  const GLuint wanted = use ? borderSampler : 0;
-  if (boundSampler == wanted) return;
-  glBindSampler(0, wanted);
-  boundSampler = wanted;
-}
+void UseBorderSampler(bool use) { SendSampler(use ? borderSampler : 0); }
 
 ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   UseBorderSampler(false);
@@ -179,8 +175,7 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   // one lookup instead of four by hand.
   TextureRecord& drawn = found->second;
   if (!drawn.bordered) MakeBorderedCopy(drawn);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, drawn.bordered);
+  SendTexture(drawn.bordered);
   clamp.innerSize[0] = static_cast<float>(drawn.width);
   clamp.innerSize[1] = static_cast<float>(drawn.height);
   return ProgramKind::TexturedBordered;
@@ -190,7 +185,10 @@ void ForgetTextures() {
   for (auto& entry : records) DropBorderedCopy(entry.second);
   records.clear();
   UseBorderSampler(false);
-  if (borderSampler) glDeleteSamplers(1, &borderSampler);
+  if (borderSampler) {
+    SamplerDeleted(borderSampler);
+    glDeleteSamplers(1, &borderSampler);
+  }
   borderSampler = 0;
   borderSampling = BorderSampling::Unknown;
 }
@@ -221,8 +219,9 @@ TextureId CreateTexture() {
 
 void DeleteTexture(TextureId texture) {
   if (!texture) return;
+  // What is gathered samples at most the bound texture.
   if (BoundTexture() == texture) BindTexture(0);
-  BeforeGpuChange();
+  TextureDeleted(texture);
   GLuint name = texture;
   glDeleteTextures(1, &name);
   auto found = records.find(texture);
@@ -234,7 +233,7 @@ void TextureImage(PixelFormat format, int width, int height, const unsigned char
   TextureRecord* record = ChangingBound();
   if (!record) return;
   const GLenum glFormat = ToGL(format);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  SendUnpackAlignment(1);
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), width, height, 0, glFormat, GL_UNSIGNED_BYTE, pixels);
   record->hasImage = width > 0 && height > 0;
   record->hasAlpha = format == PixelFormat::Rgba || format == PixelFormat::LuminanceAlpha;
