@@ -26,7 +26,10 @@ RUN_PACKAGES="cmake ninja-build g++ pkg-config
 # without that runtime CMake says so and leaves the fuzz targets out. GLU is
 # the tests' alone: the drawing layer's test holds its perspective and
 # look-at against GLU's, and draws its reference frames through OpenGL 1.1.
-TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-mesa-dev
+# ccache: the compile cache that every build folder and clone on the machine
+# shares (scripts/configure.sh), so the suite's builds compile only what
+# changed since the machine last built the project.
+TEST_PACKAGES="make clang libclang-rt-dev lld python3 zlib1g-dev ffmpeg libglu1-mesa-dev ccache
   libgtest-dev libbenchmark-dev libdeflate-dev gzip zstd xz-utils
   xvfb xauth xdotool x11-apps x11-utils"
 
