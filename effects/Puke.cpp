@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "display/GLWindow.h"
 #include "display/RenderScale.h"
@@ -222,4 +223,14 @@ void PukeEffect::Render(int t, EffectEvent* event) {
 void PukeEffect::Free() {
   ReleaseImage(picture);
   picture = nullptr;
+}
+
+void ResetPukeState() {
+  picture = nullptr;
+  std::memset(strands, 0, sizeof strands);
+  halfWidth = kStartHalfWidth;
+  relaunchCount = 0;
+  std::memset(opacity, 0, sizeof opacity);
+  std::memset(positions, 0, sizeof positions);
+  std::memset(texCoords, 0, sizeof texCoords);
 }

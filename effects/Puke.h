@@ -57,3 +57,7 @@ class PukeEffect : public Effect {
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
 };
+
+// Back to the module state the program starts with (the pictures are
+// left to Free): for tests that run many cases in one process.
+void ResetPukeState();

@@ -73,3 +73,8 @@ void SlipkornOfADownEffect::Free() {
   picture = nullptr;
   loaded = false;
 }
+
+void ResetSlipkornOfADownState() {
+  picture = nullptr;
+  loaded = false;
+}

@@ -26,3 +26,7 @@ bool SlipkornFlashes(int t);
 // The flash's opacity at progress p through the event: 1 at 0, about 0.707
 // half-way, towards 0 at the end.
 float SlipkornOpacity(float p);
+
+// Back to the module state the program starts with (the pictures are
+// left to Free): for tests that run many cases in one process.
+void ResetSlipkornOfADownState();

@@ -41,3 +41,8 @@ void BeatsEffect::Free() {
   beatIndex = 0;
   BeatFlag = 0;
 }
+
+void ResetBeatsState() {
+  BeatFlag = 0;
+  beatIndex = 0;
+}

@@ -45,3 +45,8 @@ void ColorEffect::Free() {
   currentEvent = nullptr;
   fromRed = fromGreen = fromBlue = 0;
 }
+
+void ResetColorState() {
+  currentEvent = nullptr;
+  fromRed = fromGreen = fromBlue = 0;
+}

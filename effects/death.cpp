@@ -270,3 +270,12 @@ void DeathEffect::Free() {
   loaded = false;
   state = DeathState();  // a later run starts as the first one did
 }
+
+void ResetDeathState() {
+  for (auto& outline : outlines) std::vector<OutlineSample>().swap(outline);
+  for (auto& credit : credits) credit = nullptr;
+  state = DeathState();
+  loaded = false;
+  std::memset(blended, 0, sizeof blended);
+  std::memset(strip, 0, sizeof strip);
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "display/GLWindow.h"
 #include "display/draw/Draw.h"
@@ -154,4 +155,12 @@ void DotsEffect::Free() {
   ReleaseImage(picture);
   picture = nullptr;
   loaded = false;
+}
+
+void ResetDotsState() {
+  picture = nullptr;
+  loaded = false;
+  std::memset(flakes, 0, sizeof flakes);
+  std::memset(corners, 0, sizeof corners);
+  std::memset(cornerTexCoords, 0, sizeof cornerTexCoords);
 }

@@ -37,3 +37,7 @@ class DotsEffect : public Effect {
   void Free() override;
   void AddEvent(int start, int duration, int layer, char* params) override;
 };
+
+// Back to the module state the program starts with (the pictures are
+// left to Free): for tests that run many cases in one process.
+void ResetDotsState();

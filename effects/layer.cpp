@@ -280,3 +280,13 @@ void LayerEffect::Free() {
   noiseAlpha = nullptr;
   ResetState();
 }
+
+void ResetLayerState() {
+  for (auto& stripe : stripes) stripe = nullptr;
+  loadCalls = 0;
+  for (auto& scratch : scratches) scratch = LayerScratch();
+  noise = nullptr;
+  noiseAlpha = nullptr;
+  rollOffset = 0;
+  shake = 0;
+}

@@ -80,3 +80,7 @@ LayerGrain MakeLayerGrain(int t);
 float LayerRollOffset();
 float LayerShake();
 const LayerScratch* LayerScratches();  // kLayerScratchCount records
+
+// Back to the module state the program starts with (the pictures are
+// left to Free): for tests that run many cases in one process.
+void ResetLayerState();

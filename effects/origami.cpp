@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/Script.h"
 #include "display/GLWindow.h"
@@ -168,4 +169,8 @@ void OrigamiEffect::Free() {
     event->missingReported = false;
   }
   loader.Reset();  // a later Load starts over
+}
+
+void ResetOrigamiState() {
+  std::memset(bandPieces, 0, sizeof bandPieces);
 }

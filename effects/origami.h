@@ -63,3 +63,7 @@ class OrigamiEffect : public Effect {
  private:
   EventLoader loader;
 };
+
+// Back to the module state the program starts with (the pictures are
+// left to Free): for tests that run many cases in one process.
+void ResetOrigamiState();

@@ -251,3 +251,12 @@ void ShapesEffect::Free() {
   normals = {};
   quadIndices = {};
 }
+
+void ResetShapesState() {
+  window = 0;
+  morph = 1;
+  picture = nullptr;
+  std::vector<float>().swap(positions);
+  std::vector<float>().swap(normals);
+  std::vector<unsigned>().swap(quadIndices);
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "display/GLWindow.h"
@@ -202,4 +203,13 @@ void SphereEffect::Free() {
   ReleaseImage(picture);
   picture = nullptr;
   pictureLoaded = false;
+}
+
+void ResetSphereState() {
+  std::vector<SphereFlake>().swap(flakes);
+  std::memset(spectrum, 0, sizeof spectrum);
+  picture = nullptr;
+  pictureLoaded = false;
+  std::vector<float>().swap(vertices);
+  std::vector<float>().swap(colors);
 }

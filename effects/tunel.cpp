@@ -287,3 +287,12 @@ void TunelEffect::Free() {
   beatPhase = 0;
   fanAngle = 0;
 }
+
+void ResetTunelState() {
+  familyA = TubeArrays();
+  familyB = TubeArrays();
+  fadeAlpha = 1;
+  beatPhase = 0;
+  fanAngle = 0;
+  std::vector<unsigned>().swap(quadCorners);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,6 +144,7 @@ TEST_F(ParseScriptTest, LoadScriptKeepsTheLastByteOfTheFile) {
   ASSERT_NE(text, nullptr);
   ASSERT_NE(color.events, nullptr);
   EXPECT_STREQ(color.events->params, "1 0 0 1");
+  std::free(text);  // the caller's to free
 }
 
 TEST_F(ParseScriptTest, MissingOrEmptyScriptGivesNoEvents) {
