@@ -50,10 +50,12 @@ void EditLoop::Step() {
   int now = ClockMs();
   if (!rebuilt) session_.Advance(now - last_);
   last_ = now;
-  bool held = session_.Paused() && !rebuilt && drawnAt_ == session_.Time() && window_.KeepsDrawnFrame();
+  bool held = session_.Paused() && !rebuilt && drawnAt_ == session_.Time() && window_.KeepsDrawnFrame() &&
+              drawnInTarget_ == window_.TargetsMade();
   if (!held) {
     session_.DrawFrame();
     drawnAt_ = session_.Time();
+    drawnInTarget_ = window_.TargetsMade();
   }
   if (session_.Title() != title_) {
     title_ = session_.Title();

@@ -4,8 +4,10 @@
 // and a change under data/ when watched, jumps or reloads as they ask,
 // moves the time on and draws the frame at it, and puts the time in the
 // title (Step). While paused with nothing to do, the frame is not drawn
-// again (where the window keeps it): a paused picture costs no drawing, and
-// a key is taken at the next refresh rather than after a whole frame.
+// again (where the window keeps it, in the target it was drawn into, which
+// a window resized under auto scale replaces): a paused picture costs no
+// drawing, and a key is taken at the next refresh rather than after a
+// whole frame.
 // The program runs passes until the window quits; the jump benchmark runs
 // the same passes, so it times what the program does.
 #include <memory>
@@ -46,6 +48,7 @@ class EditLoop {
   std::unique_ptr<FileWatch> dataWatch_;
   int last_ = 0;  // the clock when the time was last moved on
   int drawnAt_ = -1;  // the time of the frame drawn last; -1: none yet
+  int drawnInTarget_ = 0;  // the window's TargetsMade() when it was drawn
   std::string title_;
 };
 

@@ -3,6 +3,7 @@
 #include "display/draw/GLES3.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "display/Launcher.h"
@@ -87,10 +88,14 @@ int GLWindow::CreateContext() {
 }
 
 void GLWindow::ChooseScaleAndTarget() {
-  int drawableWidth = 0, drawableHeight = 0;
-  GetPlatformDrawableSize(platform_, &drawableWidth, &drawableHeight);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  ScaleChoice choice = ChooseRenderScale(presentation.scale, drawableWidth, drawableHeight, renderer);
+  renderer_ = renderer ? renderer : "";
+  GetPlatformDrawableSize(platform_, &chosenForWidth_, &chosenForHeight_);
+  MakeTarget(ChooseRenderScale(presentation.scale, chosenForWidth_, chosenForHeight_,
+                               presentation.autoScaleOnSoftware ? nullptr : renderer));
+}
+
+void GLWindow::MakeTarget(ScaleChoice choice) {
   // A target too large for the driver falls back to scale 1; without
   // framebuffer objects the frames are drawn into the window itself, at
   // its own size.
@@ -102,9 +107,39 @@ void GLWindow::ChooseScaleAndTarget() {
     choice.scale = 1;
     targetMade = presentation.offscreenTarget && target_.Create(width, height);
   }
+  if (targetMade) ++targetsMade_;
   scale = choice.scale;
   scaleReason = choice.reason;
   SetRenderScale(scale);
+}
+
+// Called between frames, after the present: the frame shown was drawn at
+// the old scale, the next one is drawn at the new.
+void GLWindow::FollowDrawableSize() {
+  if (presentation.scale != kAutoRenderScale || !target_.Active() || !drawOpen_) return;
+  int drawableWidth = 0, drawableHeight = 0;
+  GetPlatformDrawableSize(platform_, &drawableWidth, &drawableHeight);
+  // A minimized window shows nothing: the scale waits for its next size.
+  if (drawableWidth <= 0 || drawableHeight <= 0) return;
+  if (drawableWidth == chosenForWidth_ && drawableHeight == chosenForHeight_) return;
+  chosenForWidth_ = drawableWidth;
+  chosenForHeight_ = drawableHeight;
+  ScaleChoice choice = ChooseRenderScale(kAutoRenderScale, drawableWidth, drawableHeight,
+                                         presentation.autoScaleOnSoftware ? nullptr : renderer_.c_str());
+  if (choice.scale == scale) {
+    scaleReason = choice.reason;
+    return;
+  }
+  int oldScale = scale;
+  draw::Flush();
+  target_.Release();
+  MakeTarget(choice);
+  // The target's binding is the layer's business no more than the blit's;
+  // what the effects set in real pixels follows the scale.
+  draw::ForgetGpuState();
+  draw::RescalePixelState(oldScale, scale);
+  std::printf("%s\n", PresentationLine().c_str());
+  std::fflush(stdout);
 }
 
 void GLWindow::EnterFullscreen() {
@@ -144,6 +179,7 @@ void GLWindow::PumpFrame() {
     target_.Present(windowWidth, windowHeight);
   }
   SwapPlatformBuffers(platform_);
+  FollowDrawableSize();
   PaceFrame();
 }
 

@@ -48,6 +48,9 @@ struct PresentationChoice {
   // The render scale asked for, 1..4, or kAutoRenderScale. Scales above 1
   // need the offscreen target.
   int scale = kAutoRenderScale;
+  // Auto follows the window's size even on a software rasterizer, where it
+  // otherwise stays 1: for the tests that watch the choice change on Mesa.
+  bool autoScaleOnSoftware = false;
   ScreenshotSize screenshotSize = ScreenshotSize::Picture;
   // OpenGL ES 3.0, which every drawing needs; the desktop compatibility
   // context is for the tests that compare with OpenGL 1.1's fixed pipeline.
@@ -66,6 +69,10 @@ class GLWindow {
   GLWindow& operator=(const GLWindow&) = delete;
 
   // Presents the frame drawn since the last call and handles pending events.
+  // With the scale asked for as auto, a drawable whose size changed since
+  // the scale was chosen has it chosen again afterwards: the next frame is
+  // drawn at the new scale, into a new target (see TargetsMade), and the
+  // presentation line, changed, is printed again.
   void PumpFrame();
   // Handles pending events only: the window goes on showing what it showed,
   // and a frame drawn meanwhile waits for the next PumpFrame.
@@ -84,6 +91,9 @@ class GLWindow {
   // kept in the offscreen target. Drawn straight into the window, a frame
   // is gone once presented.
   bool KeepsDrawnFrame() const { return target_.Active(); }
+  // Counts the offscreen targets made: a frame drawn while the count was
+  // another is gone with its target, and must be drawn again to be shown.
+  int TargetsMade() const { return targetsMade_; }
   // How frames reach the screen, for the line after the display line, e.g.
   // "Presentation: fullscreen in the desktop's mode, scaled with the aspect
   // kept, vsync adaptive, scale 2 (window 1920 x 1080)"; paced frames add
@@ -123,6 +133,8 @@ class GLWindow {
  private:
   int CreateContext();
   void ChooseScaleAndTarget();
+  void MakeTarget(ScaleChoice choice);
+  void FollowDrawableSize();
   void EnterFullscreen();
   void LeaveFullscreen();
   void ToggleFullscreen();
@@ -135,7 +147,11 @@ class GLWindow {
   bool hasContext_ = false;
   bool drawOpen_ = false;  // the drawing layer (display/draw/Draw.h) runs on the context
   std::string contextVersion_;  // GL_VERSION, e.g. "OpenGL ES 3.2 Mesa 22.3.6"
+  std::string renderer_;  // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
   OffscreenTarget target_;
+  int targetsMade_ = 0;
+  int chosenForWidth_ = 0;  // the drawable's size when the scale was chosen
+  int chosenForHeight_ = 0;
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };
 

@@ -242,6 +242,18 @@ void PictureViewport(int x, int y, int width, int height) {
   Scissor(x * s, y * s, width * s, height * s);
 }
 
+void RescalePixelState(int fromScale, int toScale) {
+  if (fromScale <= 0 || toScale <= 0 || fromScale == toScale) return;
+  auto rescale = [&](int pixels) { return pixels * toScale / fromScale; };
+  const int* v = State().viewport;
+  Viewport(rescale(v[0]), rescale(v[1]), rescale(v[2]), rescale(v[3]));
+  const int* box = gpu.scissorBox;
+  Scissor(rescale(box[0]), rescale(box[1]), rescale(box[2]), rescale(box[3]));
+  const float factor = static_cast<float>(toScale) / static_cast<float>(fromScale);
+  LineWidth(State().lineWidth * factor);
+  PointSize(State().pointSize * factor);
+}
+
 // Only clearing reads it (and draws what is gathered first), so what is
 // gathered stays.
 void ClearColor(float red, float green, float blue, float alpha) {

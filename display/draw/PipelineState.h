@@ -61,6 +61,10 @@ void Viewport(int x, int y, int width, int height);
 void GetViewport(int box[4]);
 void Scissor(int x, int y, int width, int height);
 void PictureViewport(int x, int y, int width, int height);
+// Moves what is counted in real pixels (viewport, scissor box, line width,
+// point size) from one render scale to another: the state an effect left
+// behind then draws the same picture in a frame drawn at the new scale.
+void RescalePixelState(int fromScale, int toScale);
 
 enum class ClearBuffers { Color, Depth, ColorAndDepth };
 void ClearColor(float red, float green, float blue, float alpha);

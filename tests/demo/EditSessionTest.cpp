@@ -5,6 +5,7 @@
 // fade: each event fades linearly from the colour drawn before it (black at
 // the start of a run) to its own over its span.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -165,6 +166,37 @@ TEST(EditLoopTest, PausedItShowsItsFrameWithoutDrawingItAgain) {
     loop.Pass();
     EXPECT_EQ(loop.Session().Time(), paused - 1000);
     EXPECT_FALSE(ReadPixel(320, 240) == (Rgb{0, 255, 0})) << "not drawn after the jump";
+  }
+  window->Shutdown();
+  ClearRegistry();
+}
+
+// Paused, the loop draws its frame again once the window made a new target
+// for it: a window under auto scale resized to where another scale fits.
+// (On Mesa's software rasterizer auto keeps scale 1: the test lets it
+// follow the window.) Kept, the new target would show nothing.
+TEST(EditLoopTest, PausedItDrawsItsFrameAgainInANewTarget) {
+  TempDir dir;
+  dir.Write("data/script.txt", kRedThenBlue);
+  PresentationChoice presentation;
+  presentation.autoScaleOnSoftware = true;
+  std::unique_ptr<GLWindow> window = OpenTestWindow(presentation);
+  ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+  ASSERT_EQ(window->scale, 1);
+  {
+    EditLoop loop(*window, 2000, false);
+    window->authoringKeys.push_back(PlatformEventKind::PauseKey);
+    loop.Pass();
+    ASSERT_TRUE(loop.Session().Paused());
+    Rgb paused = ReadPixel(320, 240);
+    ASSERT_FALSE(paused == (Rgb{0, 0, 0}));
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1280, 960);
+    // Until the window has taken its size, or a deadline far beyond any real run.
+    const int deadline = ClockMs() + 60000;
+    while (window->scale == 1 && ClockMs() < deadline) loop.Pass();
+    ASSERT_EQ(window->scale, 2) << window->scaleReason;
+    loop.Pass();
+    EXPECT_EQ(ReadPixel(320, 240), paused) << "the paused frame not drawn again into the new target";
   }
   window->Shutdown();
   ClearRegistry();

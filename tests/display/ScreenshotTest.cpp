@@ -233,6 +233,113 @@ TEST(ScaledWindowTest, ScreenshotsArePictureSizedUnlessNative) {
   }
 }
 
+// State set in picture units and left for the next frame, as effects leave
+// it: a picture viewport and scissor box over the right half, lines three
+// picture pixels wide.
+void LeaveStateInPictureUnits() {
+  SetPictureViewport(320, 0, 320, 480);
+  SetPictureLineWidth(3);
+}
+
+// Drawn with the state left: black, the scissor box blue, and in the
+// viewport a red square and a green line.
+void DrawWithStateLeft() {
+  draw::Disable(draw::Feature::ScissorTest);
+  draw::ClearColor(0, 0, 0, 1);
+  draw::Clear(draw::ClearBuffers::ColorAndDepth);
+  draw::Enable(draw::Feature::ScissorTest);
+  draw::ClearColor(0, 0, 1, 1);
+  draw::Clear(draw::ClearBuffers::Color);
+  draw::Disable(draw::Feature::ScissorTest);
+  Set2DProjection();
+  draw::Disable(draw::Feature::Texture2D);
+  draw::Disable(draw::Feature::DepthTest);
+  draw::Color(1, 0, 0);
+  draw::Begin(draw::Primitive::Quads);
+  draw::Vertex(10, 10), draw::Vertex(10, 40), draw::Vertex(40, 40), draw::Vertex(40, 10);
+  draw::End();
+  draw::Color(0, 1, 0);
+  draw::Begin(draw::Primitive::Lines);
+  draw::Vertex(0, 100.5f), draw::Vertex(600, 100.5f);
+  draw::End();
+}
+
+// The frame drawn, reduced to the 640 x 480 picture as screenshots are.
+std::vector<unsigned char> DrawnPicture(GLWindow& window) {
+  std::vector<unsigned char> frame(static_cast<size_t>(window.FrameWidth()) * window.FrameHeight() * 3);
+  ReadBackFrame(window, frame.data());
+  std::vector<unsigned char> picture(640 * 480 * 3);
+  ReduceRgbByBox(frame.data(), window.scale, picture.data(), 640, 480);
+  return picture;
+}
+
+// Resizes the window (as a user or the window system would) and presents
+// frames until the window has its new size, or a deadline far beyond any
+// real run passes; then one more, which finds the size as it is.
+bool ResizeWindow(GLWindow& window, int width, int height) {
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+  const int deadline = ClockMs() + 60000;
+  while (!(window.ShownPictureRect() == FitPicture(width, height))) {
+    if (ClockMs() > deadline) return false;
+    window.PumpFrame();
+  }
+  window.PumpFrame();
+  return true;
+}
+
+// Asked for auto, the scale follows the window: a window resized from
+// 640 x 480 to 1280 x 960 draws its next frames at scale 2, into a new
+// target, and the presentation line says so. What the frames left in real
+// pixels follows, so the frame drawn after, reduced to the picture, is the
+// one drawn before. A scale asked for stays as it is. (On Mesa's software
+// rasterizer auto keeps scale 1: the tests let it follow the window.)
+TEST(AutoScaleWindowTest, FollowsTheWindowsSizeAndDrawsTheSamePicture) {
+  struct AutoCase {
+    int asked;
+    int before, after;
+    const char* reasonAfter;
+  };
+  const AutoCase cases[] = {
+      {kAutoRenderScale, 1, 2, "scale 2 (window 1280 x 960)"},
+      {1, 1, 1, "scale 1 (asked)"},
+  };
+  for (const AutoCase& c : cases) {
+    SCOPED_TRACE(c.reasonAfter);
+    PresentationChoice presentation;
+    presentation.scale = c.asked;
+    presentation.autoScaleOnSoftware = true;
+    std::unique_ptr<GLWindow> window = OpenTestWindow(presentation);
+    ASSERT_FALSE(window->quit) << "no OpenGL window: run the tests under Xvfb";
+    ASSERT_EQ(window->scale, c.before) << window->scaleReason;
+    LeaveStateInPictureUnits();
+    DrawWithStateLeft();
+    std::vector<unsigned char> before = DrawnPicture(*window);
+    window->PumpFrame();
+    const int targets = window->TargetsMade();
+
+    ASSERT_TRUE(ResizeWindow(*window, 1280, 960)) << "the window never took its new size";
+    EXPECT_EQ(window->scale, c.after);
+    EXPECT_EQ(RenderScale(), c.after);
+    EXPECT_EQ(window->FrameWidth(), 640 * c.after);
+    EXPECT_EQ(window->TargetsMade(), targets + (c.after != c.before ? 1 : 0)) << "a target made only for a new scale";
+    EXPECT_NE(window->PresentationLine().find(std::string(", ") + c.reasonAfter + ", "), std::string::npos)
+        << window->PresentationLine();
+
+    DrawWithStateLeft();
+    std::vector<unsigned char> after = DrawnPicture(*window);
+    int differing = 0;
+    for (size_t i = 0; i < before.size(); i += 3)
+      for (size_t k = i; k < i + 3; ++k)
+        if (std::abs(before[k] - after[k]) > 2) {
+          ++differing;
+          break;
+        }
+    // Exact but for a pixel or two at the ends of the line, drawn finer.
+    EXPECT_LE(differing, 16) << "pixels differing from the frame drawn before the resize";
+    window->Shutdown();
+  }
+}
+
 // Left to choose, the window on a software rasterizer draws at scale 1 and
 // the presentation line says why, then names the OpenGL ES context it got.
 TEST_F(GLTest, PresentationLineSaysTheScaleAndWhy) {
