@@ -1,10 +1,44 @@
 // The edit mode in the page: ?edit&t=T with P, Left / Right (with Shift),
 // Home and R as in the window, the time in the page's title in the
-// window's words; ?scale=N reaching the program; and a pause that stops
-// the sound at once.
+// window's words; ?scale=N reaching the program; a pause that stops the
+// sound at once; and with scale=auto, a page resized while paused draws
+// its frame again at the scale the new size calls for.
 //   node edit_mode_test.mjs SITE_DIR
-import {check, closeBrowser, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
+import {decodePng} from './png.mjs';
 import {installProbe, waitForMusic} from './sync_probe.mjs';
+
+// The mean brightness (0..255) of the canvas' columns from left to right
+// (exclusive), all rows.
+function meanBrightness({width, height, rgb}, left, right) {
+  let sum = 0;
+  for (let y = 0; y < height; ++y)
+    for (let x = left; x < right; ++x)
+      for (let c = 0; c < 3; ++c) sum += rgb[(y * width + x) * 3 + c];
+  return sum / ((right - left) * height * 3);
+}
+
+// Waits until the canvas, width x height on the page, shows the picture:
+// its 4:3 box, centred, about as bright as expected (or anything but
+// black when null), and the bars beside it black. A new target left
+// undrawn would show black.
+async function waitForPictureAt(page, width, height, expected) {
+  const pictureWidth = Math.round(height * 4 / 3);
+  const left = Math.round((width - pictureWidth) / 2);
+  const start = Date.now();
+  for (;;) {
+    const shown = decodePng(await canvasPng(page));
+    const picture = meanBrightness(shown, left, left + pictureWidth);
+    const bars = left > 0
+        ? Math.max(meanBrightness(shown, 0, left), meanBrightness(shown, left + pictureWidth, width)) : 0;
+    const near = expected === null ? picture > 5 : Math.abs(picture - expected) <= 0.15 * expected + 3;
+    if (shown.width === width && near && bars < 1) return picture;
+    if (Date.now() - start > 120000)
+      throw new Error(`the ${width} x ${height} page never showed the picture (brightness ${picture.toFixed(1)}, ` +
+                      `expected ${expected === null ? 'some' : expected.toFixed(1)}; bars ${bars.toFixed(1)})`);
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }
+}
 
 const [siteDir] = process.argv.slice(2);
 const server = await serveSite(siteDir);
@@ -54,6 +88,31 @@ try {
   check(playingQueue > 0 && queued === 0,
         `P stops the queued sound at once (${playingQueue} buffers with sound queued before, ${queued} after)`);
   check(log.errors.length === 0, `no console error${log.errors.length ? `: ${log.errors.join(' | ')}` : ''}`);
+  await closePage(page);
+
+  // Auto follows the page: at 640 x 480 scale 1; resized to 1920 x 1080
+  // (a window maximized, a screen gone fullscreen) the program chooses
+  // scale 2 and says so, and the paused frame, its target made anew, is
+  // drawn again; back at 1024 x 768, scale 1. At 31 s the picture is dim
+  // but nowhere black.
+  const resized = await openPage(browser, `${server.url}?edit&t=31000&scale=auto`);
+  const first = await waitForLine(resized.log, /^Presentation: /);
+  check(/, scale 1 \(window 640 x 480\), /.test(first), `scale=auto on a 640 x 480 page draws at scale 1 ("${first}")`);
+  await resized.page.keyboard.press('KeyP');
+  await waitForTitle(resized.page, /^Quillotrope 2 - edit 31000 ms - paused$/);
+  const brightness = await waitForPictureAt(resized.page, 640, 480, null);
+  const kSizes = [[1920, 1080, 2], [1024, 768, 1]];
+  for (const [width, height, scale] of kSizes) {
+    const before = resized.log.lines.length;
+    await resized.page.setViewport({width, height, deviceScaleFactor: 1});
+    const line = await waitForLine(resized.log, /^Presentation: /, before);
+    check(line.includes(`, scale ${scale} (window ${width} x ${height}), `),
+          `resized to ${width} x ${height}, the page draws at scale ${scale} ("${line}")`);
+    const shown = await waitForPictureAt(resized.page, width, height, brightness);
+    check(true, `the paused picture shows at ${width} x ${height} (brightness ${shown.toFixed(1)}, ` +
+                `${brightness.toFixed(1)} at 640 x 480)`);
+  }
+  check(resized.log.errors.length === 0, `no console error${resized.log.errors.length ? `: ${resized.log.errors.join(' | ')}` : ''}`);
 } finally {
   await closeBrowser(browser);
   await server.close();
