@@ -45,6 +45,9 @@ GLWindow::GLWindow(const char* windowTitle, int screenshots, const DisplayChoice
     LeaveFullscreen();
   PumpFrame();
   CreateContext();
+  // Whoever opened the window says how it presents; from now on a new
+  // scale is said here.
+  printsScaleChanges_ = true;
 }
 
 GLWindow::~GLWindow() {
@@ -138,6 +141,7 @@ void GLWindow::FollowDrawableSize() {
   // what the effects set in real pixels follows the scale.
   draw::ForgetGpuState();
   draw::RescalePixelState(oldScale, scale);
+  if (!printsScaleChanges_) return;
   std::printf("%s\n", PresentationLine().c_str());
   std::fflush(stdout);
 }

@@ -72,7 +72,8 @@ class GLWindow {
   // With the scale asked for as auto, a drawable whose size changed since
   // the scale was chosen has it chosen again afterwards: the next frame is
   // drawn at the new scale, into a new target (see TargetsMade), and the
-  // presentation line, changed, is printed again.
+  // presentation line, changed, is printed again (once the window is open:
+  // a change while it opens is in the line its opener prints).
   void PumpFrame();
   // Handles pending events only: the window goes on showing what it showed,
   // and a frame drawn meanwhile waits for the next PumpFrame.
@@ -152,6 +153,7 @@ class GLWindow {
   int targetsMade_ = 0;
   int chosenForWidth_ = 0;  // the drawable's size when the scale was chosen
   int chosenForHeight_ = 0;
+  bool printsScaleChanges_ = false;  // set once the window is open
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
 };
 
