@@ -4,7 +4,7 @@
 // sound at once; and with scale=auto, a page resized while paused draws
 // its frame again at the scale the new size calls for.
 //   node edit_mode_test.mjs SITE_DIR
-import {canvasPng, check, closeBrowser, closePage, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, kWaitMs, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
 import {decodePng} from './png.mjs';
 import {installProbe, waitForMusic} from './sync_probe.mjs';
 
@@ -33,7 +33,7 @@ async function waitForPictureAt(page, width, height, expected) {
         ? Math.max(meanBrightness(shown, 0, left), meanBrightness(shown, left + pictureWidth, width)) : 0;
     const near = expected === null ? picture > 5 : Math.abs(picture - expected) <= 0.15 * expected + 3;
     if (shown.width === width && near && bars < 1) return picture;
-    if (Date.now() - start > 120000)
+    if (Date.now() - start > kWaitMs)
       throw new Error(`the ${width} x ${height} page never showed the picture (brightness ${picture.toFixed(1)}, ` +
                       `expected ${expected === null ? 'some' : expected.toFixed(1)}; bars ${bars.toFixed(1)})`);
     await new Promise(resolve => setTimeout(resolve, 200));
