@@ -137,8 +137,8 @@ void GLWindow::FollowDrawableSize() {
   draw::Flush();
   target_.Release();
   MakeTarget(choice);
-  // The target's binding is the layer's business no more than the blit's;
-  // what the effects set in real pixels follows the scale.
+  // The new target was bound behind the drawing layer's back; what the
+  // effects left set in real pixels follows the scale.
   draw::ForgetGpuState();
   draw::RescalePixelState(oldScale, scale);
   if (!printsScaleChanges_) return;
