@@ -10,8 +10,13 @@
 # Q2_SANITIZE_SUITE=0 skips the second run, for a quicker look.
 # The sanitizer build (clang, with the plain build's default content) is
 # made while the first suite runs, at the lowest priority: it takes only the
-# processor time that the suite leaves idle, and the suite runs as it would
-# alone. Its output goes to build-asan.log, shown if it fails.
+# processor time that the suite leaves idle. Its output goes to
+# build-asan.log, shown if it fails. Once it is built, its suite starts
+# beside the rest of the first (the first suite's last part is mostly the
+# browser tests, one at a time, which leave a processor idle), a little
+# below the first suite's priority, so that the first suite's real-time
+# tests keep the processors they need; its output goes to
+# build-asan-suite.log and is shown when both suites are done.
 set -e
 cd "$(dirname "$0")/.."
 # The C library's allocator asks for huge pages for its heap (where the
@@ -37,38 +42,51 @@ phase_done() {
 scripts/setup.sh
 phase_done "set-up and build (build/)"
 unset DISPLAY WAYLAND_DISPLAY
+suites_begun=$(date +%s)
 sanitize="${Q2_SANITIZE_SUITE:-1}"
+rm -f build/Testing/Temporary/LastTestsFailed.log build-asan/Testing/Temporary/LastTestsFailed.log \
+  build-asan.status build-asan.built
 if [ "$sanitize" != 0 ]; then
   echo "Building the sanitizer build (build-asan/) beside the suite; its output: build-asan.log"
-  ( scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DQ2_DEFAULT_CONTENT_FROM="$PWD/build/default-content" &&
-    nice -n 19 cmake --build build-asan -j"$(nproc)" ) > build-asan.log 2>&1 &
-  asan_build=$!
+  (
+    if ! ( scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQ2_SANITIZE=ON \
+             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+             -DQ2_DEFAULT_CONTENT_FROM="$PWD/build/default-content" &&
+           nice -n 19 cmake --build build-asan -j"$(nproc)" ) > build-asan.log 2>&1; then
+      echo build > build-asan.status
+      exit 1
+    fi
+    echo "$(($(date +%s) - suites_begun))" > build-asan.built
+    # One test more than there are processors: the real-time runs here (the
+    # whole demo played, the live windows, the launcher) spend much of their
+    # time waiting on the clock and the X server.
+    status=0
+    nice -n 5 xvfb-run -a -s "-screen 0 1024x768x24" \
+      ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -LE fuzz "$@" \
+      > build-asan-suite.log 2>&1 || status=1
+    echo "$status" > build-asan.status
+  ) &
+  asan_suite=$!
 fi
 status=0
-rm -f build/Testing/Temporary/LastTestsFailed.log build-asan/Testing/Temporary/LastTestsFailed.log
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
 phase_done "suite (build/)"
 
 if [ "$sanitize" != 0 ]; then
-  if ! wait $asan_build; then
+  wait $asan_suite || true
+  if [ "$(cat build-asan.status 2> /dev/null)" = build ]; then
     tail -50 build-asan.log
     echo "The sanitizer build failed: see build-asan.log"
     exit 1
   fi
-  phase_done "rest of the sanitizer build"
-  echo "The suite again, under the sanitizers (build-asan/):"
-  # One test more than there are processors: the real-time runs here (the
-  # whole demo played, the live windows, the launcher) spend much of their
-  # time waiting on the clock and the X server, and nothing is built beside
-  # this suite to take up that time.
-  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -LE fuzz "$@" ||
-    status=1
-  phase_done "sanitizer suite (build-asan/)"
+  echo "The suite again, under the sanitizers (build-asan/), run beside the first once built:"
+  cat build-asan-suite.log
+  [ "$(cat build-asan.status 2> /dev/null)" = 0 ] || status=1
+  phase_done "rest of the sanitizer suite"
 fi
 echo "Time of each phase:"
 printf '%s' "$phases"
+[ -f build-asan.built ] && echo "  (the sanitizer build was done $(cat build-asan.built) s into the suite, and its suite began then)"
 # The failures again at the very end, where a log cut to its tail shows them.
 for folder in build build-asan; do
   failed="$folder/Testing/Temporary/LastTestsFailed.log"
@@ -76,5 +94,19 @@ for folder in build build-asan; do
     echo "Failed in $folder/:"
     sed 's/^[0-9]*:/  /' "$failed"
   fi
+done
+# And each failed test's last lines, which say why.
+for folder in build build-asan; do
+  [ "$status" != 0 ] && [ -s "$folder/Testing/Temporary/LastTestsFailed.log" ] || continue
+  awk -v folder="$folder" -v keep=25 '
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
+    /^Output:$/ { getline; inside = 1; n = 0; next }
+    /^<end of output>$/ { inside = 0; next }
+    inside { out[n++] = $0; next }
+    /^Test Failed/ && name != "" {
+      print "---- " folder "/ " name ": its last lines ----"
+      for (i = (n > keep ? n - keep : 0); i < n; ++i) print out[i]
+      name = ""
+    }' "$folder/Testing/Temporary/LastTest.log"
 done
 exit $status
