@@ -13,9 +13,10 @@
 # processor time that the suite leaves idle. Its output goes to
 # build-asan.log, shown if it fails. Once it is built, its suite starts
 # beside the rest of the first (the first suite's last part is mostly the
-# browser tests, one at a time, which leave a processor idle), a little
-# below the first suite's priority, so that the first suite's real-time
-# tests keep the processors they need; its output goes to
+# browser tests, one at a time, which leave a processor idle), well below
+# the first suite's priority: it takes mostly what the first leaves idle,
+# so that the first suite's real-time tests and its fuzz targets (which run
+# for a time, not a count) keep the processors they need. Its output goes to
 # build-asan-suite.log and is shown when both suites are done.
 set -e
 cd "$(dirname "$0")/.."
@@ -61,7 +62,7 @@ if [ "$sanitize" != 0 ]; then
     # whole demo played, the live windows, the launcher) spend much of their
     # time waiting on the clock and the X server.
     status=0
-    nice -n 5 xvfb-run -a -s "-screen 0 1024x768x24" \
+    nice -n 15 xvfb-run -a -s "-screen 0 1024x768x24" \
       ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -LE fuzz "$@" \
       > build-asan-suite.log 2>&1 || status=1
     echo "$status" > build-asan.status
