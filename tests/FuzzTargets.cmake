@@ -15,7 +15,8 @@
 # it (most of them read archives), then every target links its objects.
 set(Q2_FUZZ_SECONDS 30 CACHE STRING "Seconds that the test suite runs each fuzz target")
 set(Q2_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
-set(Q2_FUZZ_FLAGS -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+set(Q2_FUZZ_FLAGS -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 find_program(Q2_CLANGXX clang++)
 set(Q2_FUZZ_RUNTIME "")

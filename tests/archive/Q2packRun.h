@@ -1,5 +1,5 @@
 #pragma once
-// Runs the q2pack program built with the tests (Q2PACK_PATH) in the current
+// Runs the q2pack program built with the tests (build_paths::kQ2pack) in the current
 // folder and gathers what it says.
 #include <sys/wait.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ArchiveTestSupport.h"
+#include "BuildPaths.h"
 
 struct Outcome {
   int status;
@@ -29,12 +30,12 @@ inline Outcome RunCommand(const std::string& command) {
 // q2pack with the arguments; `environment` is put before the command
 // (VAR=value ...).
 inline Outcome Q2pack(const std::string& arguments, const std::string& environment = "") {
-  return RunCommand(environment + " '" + Q2PACK_PATH + "' " + arguments + " 2>&1");
+  return RunCommand(environment + " '" + build_paths::kQ2pack + "' " + arguments + " 2>&1");
 }
 
 // The same, keeping only what it says on standard error.
 inline Outcome Q2packErrors(const std::string& arguments) {
-  return RunCommand(std::string("'") + Q2PACK_PATH + "' " + arguments + " 2>&1 >/dev/null");
+  return RunCommand(std::string("'") + build_paths::kQ2pack + "' " + arguments + " 2>&1 >/dev/null");
 }
 
 inline std::string Text(const std::string& path) {

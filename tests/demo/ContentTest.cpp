@@ -21,6 +21,7 @@
 #include "engine/SceneStream.h"
 #include "music/AudioDecoder.h"
 #include "platform/JpegCodec.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string ReadText(const std::string& path) {
 }
 
 int RunQ2content(const std::string& arguments) {
-  std::string command = std::string(Q2CONTENT_BIN) + " " + arguments + " > q2content.log 2>&1";
+  std::string command = std::string(build_paths::kQ2content) + " " + arguments + " > q2content.log 2>&1";
   return std::system(command.c_str());
 }
 
@@ -46,7 +47,7 @@ struct Command {
 };
 
 std::vector<Command> ReadTimeline() {
-  std::string text = ReadText(Q2_SOURCE_DIR "/content/script.txt");
+  std::string text = ReadText(std::string(build_paths::kSourceDir) + "/content/script.txt");
   std::vector<Command> commands;
   std::istringstream lines(text);
   std::string line;
@@ -266,7 +267,7 @@ TEST(DefaultTimeline, LayerZeroClearsTheScreenAtEveryMoment) {
 }
 
 TEST(DefaultTimeline, BeatsAreOnTheMusicsBeatGridAndTheLinesEndWithCrLf) {
-  std::string text = ReadText(Q2_SOURCE_DIR "/content/script.txt");
+  std::string text = ReadText(std::string(build_paths::kSourceDir) + "/content/script.txt");
   size_t lf = 0, crlf = 0;
   for (size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n') ++lf, crlf += i > 0 && text[i - 1] == '\r';

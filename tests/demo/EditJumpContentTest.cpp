@@ -16,13 +16,14 @@
 #include "platform/Clock.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
 class EditJumpContentTest : public GLTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    std::filesystem::copy(Q2_DEFAULT_CONTENT "/loose", dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(build_paths::kDefaultContent) + "/loose", dir.path(), std::filesystem::copy_options::recursive);
     // As in captures: the music heard at each frame's time, the date fixed.
     AudioLibrary::UseManualClock(true);
     FixCalendarTime(kEditCalendarTime);

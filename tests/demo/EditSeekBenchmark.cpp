@@ -27,6 +27,7 @@
 #include "platform/Files.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void BM_EditJumpToFirstFrame(benchmark::State& state) {
   const char* content = std::getenv("Q2_BENCH_CONTENT");
   std::string folder = content ? content : dir.path() + "/release";
   if (!content) {
-    std::string make = std::string(Q2CONTENT_BIN) + " --script " Q2_SOURCE_DIR "/content/script.txt release > q2content.log 2>&1";
+    std::string make = std::string(build_paths::kQ2content) + " --script " + build_paths::kSourceDir +
+                       "/content/script.txt release > q2content.log 2>&1";
     if (std::system(make.c_str()) != 0) return state.SkipWithError("q2content failed");
   }
   std::string error;

@@ -18,6 +18,7 @@
 #include "engine/SceneWriter.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ TEST_F(ScriptCheckTest, PrintsLinesAsCompilersDoAndExitsOneOnAnError) {
 TEST(ScriptCheckProgram, DefaultContentChecksClean) {
   TempDir dir;
   for (const char* folder : {"release", "loose"})
-    std::filesystem::copy(std::string(Q2_DEFAULT_CONTENT "/") + folder, folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(build_paths::kDefaultContent) + "/" + folder, folder, std::filesystem::copy_options::recursive);
   for (const char* folder : {"release", "loose"}) {
-    std::string command = std::string("env -u DISPLAY SDL_AUDIODRIVER=none ") + Q2_DEMO_BIN + " --check " + folder +
+    std::string command = std::string("env -u DISPLAY SDL_AUDIODRIVER=none ") + build_paths::kQuillotrope2 + " --check " + folder +
                           " > check.txt 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << folder;
     std::ifstream in("check.txt");
@@ -184,7 +185,7 @@ TEST(ScriptCheckProgram, DefaultContentChecksClean) {
   }
   // A planted fault in the same content is found by the same command.
   std::ofstream("loose/data/script.txt", std::ios::app) << "@tunnel 1 0 1000\r\n";
-  std::string command = std::string("env -u DISPLAY ") + Q2_DEMO_BIN + " --check loose > check.txt 2>&1";
+  std::string command = std::string("env -u DISPLAY ") + build_paths::kQuillotrope2 + " --check loose > check.txt 2>&1";
   EXPECT_NE(std::system(command.c_str()), 0);
   std::ifstream in("check.txt");
   std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

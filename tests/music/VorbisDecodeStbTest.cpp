@@ -16,6 +16,7 @@
 #include "SoundFiles.h"
 #include "music/VorbisDecodeStb.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void ExpectDecodedAlike(const std::string& label, const std::string& path, Endin
 }
 
 TEST(VorbisDecodeStb, DecodesTheDefaultMusicAsLibsndfileDoes) {
-  ExpectDecodedAlike("default music", Q2_DEFAULT_CONTENT "/release/music.ogg");
+  ExpectDecodedAlike("default music", std::string(build_paths::kDefaultContent) + "/release/music.ogg");
 }
 
 // Two sines per channel, each channel its own, with a decaying burst: the
@@ -170,7 +171,7 @@ std::string ReadBytes(const std::string& path) {
 // pages cut short libsndfile decodes nothing at all, while stb_vorbis
 // decodes what is there, with no length announced.)
 TEST(VorbisDecodeStb, DecodesAFileCutShortAsFarAsLibsndfileDoes) {
-  std::string whole = ReadBytes(Q2_DEFAULT_CONTENT "/release/music.ogg");
+  std::string whole = ReadBytes(std::string(build_paths::kDefaultContent) + "/release/music.ogg");
   ASSERT_FALSE(whole.empty());
   TempDir dir;
   WriteBytes("cut.ogg", whole.substr(0, whole.size() / 2));

@@ -15,6 +15,7 @@
 #include "platform/JpegCodec.h"
 #include "platform/JpegDecodeStb.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int ExpectDecodedAlike(const std::string& label, const std::vector<unsigned char
 }
 
 TEST(JpegDecodeStb, DecodesTheDefaultContentsPicturesAsLibjpegDoes) {
-  fs::path data = fs::path(Q2_DEFAULT_CONTENT) / "loose" / "data";
+  fs::path data = fs::path(build_paths::kDefaultContent) / "loose" / "data";
   int grey = 0, colour = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data)) {
     if (entry.path().extension() != ".jpg") continue;

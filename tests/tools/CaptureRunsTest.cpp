@@ -13,6 +13,7 @@
 #include "SoundFiles.h"
 #include "platform/JpegCodec.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class CaptureRuns : public ::testing::Test {
   // Runs the program here; its exit status.
   int Run(const std::string& args) {
     int status = -1;
-    CommandOutput(std::string(Q2CAPTURE_PROGRAM) + " " + args + " 2>/dev/null", &status);
+    CommandOutput(std::string(build_paths::kQ2capture) + " " + args + " 2>/dev/null", &status);
     return status;
   }
 

@@ -43,12 +43,13 @@
 #include "display/draw/Draw.h"
 #include "support/GLTestWindow.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFolder = std::string(Q2_SOURCE_DIR) + "/tests/data/reference-frames";
+const std::string kFolder = std::string(build_paths::kSourceDir) + "/tests/data/reference-frames";
 
 struct ManifestEntry {
   std::string file;     // the PNG in kFolder
@@ -183,7 +184,7 @@ std::string OutFolder() { return (fs::current_path() / "reference-frames").strin
 // Lays out a demo folder here: the default content's data files and music,
 // linked, and the entry's own timeline when it has one.
 void LinkContent(const ManifestEntry& entry) {
-  fs::path content = fs::path(Q2_DEFAULT_CONTENT) / "loose";
+  fs::path content = fs::path(build_paths::kDefaultContent) / "loose";
   fs::create_directories("data");
   for (const fs::directory_entry& file : fs::directory_iterator(content / "data"))
     fs::create_symlink(file.path(), fs::path("data") / file.path().filename());
@@ -202,7 +203,7 @@ TEST_P(Captured, MatchesReference) {
   TempDir dir;
   LinkContent(entry);
   int status = -1;
-  CommandOutput("SDL_AUDIODRIVER=dummy " + std::string(Q2CAPTURE_PROGRAM) + " --from " + entry.from + " --scale " +
+  CommandOutput("SDL_AUDIODRIVER=dummy " + std::string(build_paths::kQ2capture) + " --from " + entry.from + " --scale " +
                     std::to_string(entry.scale) + " --frame " + entry.time + " frame.png > capture.log 2>&1",
                 &status);
   ASSERT_EQ(status, 0) << ReadFile("capture.log");

@@ -29,6 +29,7 @@
 #include "Capture.h"
 #include "display/PictureFit.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::string Times() {
 bool Draw(int scale) {
   int status = -1;
   std::string folder = "frames" + std::to_string(scale);
-  CommandOutput("SDL_AUDIODRIVER=dummy " + std::string(Q2CAPTURE_PROGRAM) + " --scale " + std::to_string(scale) +
+  CommandOutput("SDL_AUDIODRIVER=dummy " + std::string(build_paths::kQ2capture) + " --scale " + std::to_string(scale) +
                     " --times " + Times() + " --frames ../" + folder + " > /dev/null 2> ../" + folder + ".log",
                 &status);
   return status == 0;
@@ -113,7 +114,7 @@ bool Draw(int scale) {
 TEST(ScaleMatch, FramesAtScalesTwoAndThreeReduceToTheScaleOneFrames) {
   TempDir dir;
   int status = -1;
-  CommandOutput(std::string(Q2CONTENT_PROGRAM) + " --script " + Q2_SOURCE_DIR + "/content/script.txt demo > /dev/null",
+  CommandOutput(std::string(build_paths::kQ2content) + " --script " + build_paths::kSourceDir + "/content/script.txt demo > /dev/null",
                 &status);
   ASSERT_EQ(status, 0) << "q2content failed";
   ASSERT_EQ(chdir("demo"), 0);

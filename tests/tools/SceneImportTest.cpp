@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneWriter.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST(SceneImport, ModelWithoutCameraIsFramedAndDrawn) {
   dir.Write("data/script.txt", "@color 0 0 4000 0.4 0.4 0.4 1\n@moteur 1 0 4000 box.scn\n");
   ASSERT_TRUE(WriteSceneFile("data/box.scn", mapped.scene));
   int status = -1;
-  CommandOutput(std::string(Q2CAPTURE_PROGRAM) + " --frame 1000 frame.png 2>&1", &status);
+  CommandOutput(std::string(build_paths::kQ2capture) + " --frame 1000 frame.png 2>&1", &status);
   ASSERT_EQ(status, 0);
   PngPicture frame;
   ASSERT_TRUE(ReadPng("frame.png", &frame));
@@ -395,7 +396,7 @@ TEST(SceneImport, InfoDescribesAnImportAndNamesABrokenFilesByte) {
   TempDir dir;
   dir.Write("broken.scn", SceneFileBytes(broken));
   int status = 0;
-  std::string output = CommandOutput(std::string(Q2SCENE_PROGRAM) + " info broken.scn", &status);
+  std::string output = CommandOutput(std::string(build_paths::kQ2scene) + " info broken.scn", &status);
   EXPECT_NE(status, 0);
   EXPECT_EQ(output, "broken.scn: error: mesh 0 at byte 48: a face corner outside the mesh's vertices\n");
 }
