@@ -8,16 +8,16 @@
 # Xvfb, never on the user's screen. Arguments go to both ctest runs (e.g.
 # -LE fuzz to leave out the fuzz targets, -R Pic to run a few tests).
 # Q2_SANITIZE_SUITE=0 skips the second run, for a quicker look.
-# The sanitizer build (clang, with the plain build's default content) is
-# made while the first suite runs, at the lowest priority: it takes only the
-# processor time that the suite leaves idle. Its output goes to
-# build-asan.log, shown if it fails. Once it is built, its suite starts
-# beside the rest of the first (the first suite's last part is mostly the
-# browser tests, one at a time, which leave a processor idle), well below
-# the first suite's priority: it takes mostly what the first leaves idle,
-# so that the first suite's real-time tests and its fuzz targets (which run
-# for a time, not a count) keep the processors they need. Its output goes to
-# build-asan-suite.log and is shown when both suites are done.
+# The first suite runs its fuzz targets first, two at a time, on their own:
+# they run for a time, not a count, so they get whole processors for their
+# seconds. The sanitizer build (clang, with the plain build's default
+# content) is made meanwhile at the lowest priority, from what they leave.
+# Then the rest of the first suite runs, and beside it, once it is built
+# and the fuzz targets are done, the sanitizer suite, a little below the
+# first suite's priority (the real-time tests there keep their pace): the
+# two suites fill each other's idle time. The sanitizer build's output goes
+# to build-asan.log, shown if it fails; its suite's to build-asan-suite.log,
+# shown when both suites are done.
 set -e
 cd "$(dirname "$0")/.."
 # The C library's allocator asks for huge pages for its heap (where the
@@ -46,7 +46,7 @@ unset DISPLAY WAYLAND_DISPLAY
 suites_begun=$(date +%s)
 sanitize="${Q2_SANITIZE_SUITE:-1}"
 rm -f build/Testing/Temporary/LastTestsFailed.log build-asan/Testing/Temporary/LastTestsFailed.log \
-  build-asan.status build-asan.built
+  build/Testing/Temporary/LastTestsFailed-fuzz.log build-asan.status build-asan.built build-asan.fuzz-done
 if [ "$sanitize" != 0 ]; then
   echo "Building the sanitizer build (build-asan/) beside the suite; its output: build-asan.log"
   (
@@ -58,11 +58,12 @@ if [ "$sanitize" != 0 ]; then
       exit 1
     fi
     echo "$(($(date +%s) - suites_begun))" > build-asan.built
+    while [ ! -f build-asan.fuzz-done ]; do sleep 1; done
     # One test more than there are processors: the real-time runs here (the
     # whole demo played, the live windows, the launcher) spend much of their
     # time waiting on the clock and the X server.
     status=0
-    nice -n 15 xvfb-run -a -s "-screen 0 1024x768x24" \
+    nice -n 5 xvfb-run -a -s "-screen 0 1024x768x24" \
       ctest --test-dir build-asan --output-on-failure -j"$(($(nproc) + 1))" -LE fuzz "$@" \
       > build-asan-suite.log 2>&1 || status=1
     echo "$status" > build-asan.status
@@ -70,8 +71,17 @@ if [ "$sanitize" != 0 ]; then
   asan_suite=$!
 fi
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" "$@" || status=1
-phase_done "suite (build/)"
+# The fuzz targets first (none where they are not built); their failures
+# are kept aside, as the second run writes its own list.
+ctest --test-dir build --output-on-failure -j"$(nproc)" -L fuzz "$@" || status=1
+if [ -s build/Testing/Temporary/LastTestsFailed.log ]; then
+  mv build/Testing/Temporary/LastTestsFailed.log build/Testing/Temporary/LastTestsFailed-fuzz.log
+  cp build/Testing/Temporary/LastTest.log build/Testing/Temporary/LastTest-fuzz.log
+fi
+: > build-asan.fuzz-done
+phase_done "fuzz targets (build/)"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" -LE fuzz "$@" || status=1
+phase_done "rest of the suite (build/)"
 
 if [ "$sanitize" != 0 ]; then
   wait $asan_suite || true
@@ -87,18 +97,21 @@ if [ "$sanitize" != 0 ]; then
 fi
 echo "Time of each phase:"
 printf '%s' "$phases"
-[ -f build-asan.built ] && echo "  (the sanitizer build was done $(cat build-asan.built) s into the suite, and its suite began then)"
+[ -f build-asan.built ] && echo "  (the sanitizer build was done $(cat build-asan.built) s into the suites; its suite began then, or when the fuzz targets were done)"
 # The failures again at the very end, where a log cut to its tail shows them.
-for folder in build build-asan; do
-  failed="$folder/Testing/Temporary/LastTestsFailed.log"
+for failed in build/Testing/Temporary/LastTestsFailed-fuzz.log build/Testing/Temporary/LastTestsFailed.log \
+              build-asan/Testing/Temporary/LastTestsFailed.log; do
   if [ "$status" != 0 ] && [ -s "$failed" ]; then
-    echo "Failed in $folder/:"
+    echo "Failed in ${failed%%/*}/:"
     sed 's/^[0-9]*:/  /' "$failed"
   fi
 done
 # And each failed test's last lines, which say why.
-for folder in build build-asan; do
-  [ "$status" != 0 ] && [ -s "$folder/Testing/Temporary/LastTestsFailed.log" ] || continue
+for run in build/Testing/Temporary/LastTest-fuzz build/Testing/Temporary/LastTest \
+           build-asan/Testing/Temporary/LastTest; do
+  folder="${run%%/*}"
+  failed="$(dirname "$run")/LastTestsFailed${run##*LastTest}.log"
+  [ "$status" != 0 ] && [ -s "$failed" ] || continue
   awk -v folder="$folder" -v keep=25 '
     /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); next }
     /^Output:$/ { getline; inside = 1; n = 0; next }
@@ -108,6 +121,6 @@ for folder in build build-asan; do
       print "---- " folder "/ " name ": its last lines ----"
       for (i = (n > keep ? n - keep : 0); i < n; ++i) print out[i]
       name = ""
-    }' "$folder/Testing/Temporary/LastTest.log"
+    }' "$run.log"
 done
 exit $status
