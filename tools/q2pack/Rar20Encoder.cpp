@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "Huffman.h"
 #include "archive/Rar20Format.h"
@@ -305,15 +306,23 @@ class StreamEncoder {
     }
   }
 
-  // Parses every member into tokens.
+  // Parses every member into tokens. The match finder's tables (megabytes)
+  // are made only for a stream with LZ members: the audio channel counts
+  // are chosen by parsing a sample as audio several times over.
   void Parse() {
-    MatchFinder finder(data_.data(), data_.size());
+    std::optional<MatchFinder> finder;
+    size_t audioBytes = 0;
+    for (const Segment& segment : segments_) {
+      if (segment.channels) audioBytes += segment.end - segment.begin;
+    }
+    tokens_.reserve(tokens_.size() + audioBytes);  // one token per audio byte
     for (Segment& segment : segments_) {
       segment.firstToken = tokens_.size();
       if (segment.channels) {
         ParseAudio(segment);
       } else {
-        ParseLz(finder, segment);
+        if (!finder) finder.emplace(data_.data(), data_.size());
+        ParseLz(*finder, segment);
       }
     }
   }
