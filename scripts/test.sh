@@ -11,13 +11,13 @@
 # The first suite runs its fuzz targets first, two at a time, on their own:
 # they run for a time, not a count, so they get whole processors for their
 # seconds. The sanitizer build (clang, with the plain build's default
-# content) is made meanwhile at the lowest priority, from what they leave.
-# Then the rest of the first suite runs, and beside it, once it is built
-# and the fuzz targets are done, the sanitizer suite, a little below the
-# first suite's priority (the real-time tests there keep their pace): the
-# two suites fill each other's idle time. The sanitizer build's output goes
-# to build-asan.log, shown if it fails; its suite's to build-asan-suite.log,
-# shown when both suites are done.
+# content) is made meanwhile at the lowest priority, from what they leave
+# (with the compile cache warm, that is enough), and finished before the
+# rest. Then the rest of the first suite runs, and beside it the sanitizer
+# suite, a little below the first suite's priority (the real-time tests
+# there keep their pace): the two suites fill each other's idle time. The
+# sanitizer build's output goes to build-asan.log, shown if it fails; its
+# suite's to build-asan-suite.log, shown when both suites are done.
 set -e
 cd "$(dirname "$0")/.."
 # The C library's allocator asks for huge pages for its heap (where the
@@ -80,6 +80,13 @@ if [ -s build/Testing/Temporary/LastTestsFailed.log ]; then
 fi
 : > build-asan.fuzz-done
 phase_done "fuzz targets (build/)"
+# The sanitizer build takes the processors the fuzz targets leave (their
+# last round is a single target); should it still be going, it gets them
+# all now, so that its suite can run beside the rest of this one.
+if [ "$sanitize" != 0 ]; then
+  while [ ! -f build-asan.built ] && [ ! -f build-asan.status ]; do sleep 1; done
+  phase_done "rest of the sanitizer build"
+fi
 xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build --output-on-failure -j"$(nproc)" -LE fuzz "$@" || status=1
 phase_done "rest of the suite (build/)"
 
