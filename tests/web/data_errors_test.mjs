@@ -16,7 +16,10 @@ const kCases = [
   {what: 'a missing okra_rulez.rar', file: null, panel: '#error', says: /"okra_rulez\.rar" could not be downloaded \(HTTP 404: it is missing\)/},
   {what: 'an okra_rulez.rar that is no archive', file: Buffer.from('<html>not found</html>'), panel: '#error', says: /"okra_rulez\.rar" is damaged: it is not a RAR archive/},
   {what: 'an okra_rulez.rar cut short', file: archive.subarray(0, 200000), panel: '#messages', says: /no timeline: "script\.txt" is missing or empty .* cannot be read from "okra_rulez\.rar"/},
-  {what: 'an okra_rulez.rar with damaged members', file: damaged, panel: '#messages', says: /cannot be loaded/},
+  // The panel shows at the first message, which on a busy machine can be the
+  // only one yet: a picture and its mask both lost ("neither ... nor ... can
+  // be loaded") as well as a file of another effect ("... cannot be loaded").
+  {what: 'an okra_rulez.rar with damaged members', file: damaged, panel: '#messages', says: /(cannot|neither .* nor .* can) be loaded/},
 ];
 
 const browser = await launchBrowser();
