@@ -20,10 +20,24 @@ if [ ! -x "$native/bin/q2content" ]; then
   cmake --build "$native" -j"$(nproc)" --target q2content
 fi
 
+# Archives go straight to emscripten's llvm-ar (emar only starts Python to
+# call it). Where ccache is installed, it goes before em++ as it goes before
+# the native compilers (scripts/cached-compile.sh): a hit then starts no
+# Python either. The cache tells compilers apart by emscripten's and its
+# clang's versions: em++ itself is a small script that an update of clang
+# alone leaves as it was.
+llvm="$(em-config LLVM_ROOT)"
 if [ ! -f build-web/CMakeCache.txt ]; then
-  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+  launcher=""
+  if command -v ccache > /dev/null; then
+    launcher="-DCMAKE_C_COMPILER_LAUNCHER=$PWD/scripts/cached-compile.sh -DCMAKE_CXX_COMPILER_LAUNCHER=$PWD/scripts/cached-compile.sh"
+  fi
+  # shellcheck disable=SC2086
+  emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_AR="$llvm/llvm-ar" -DCMAKE_RANLIB="$llvm/llvm-ranlib" $launcher
 fi
-cmake --build build-web -j"$(nproc)"
+CCACHE_COMPILERCHECK="string:$(em++ --version | head -1) / $("$llvm/clang" --version | head -1)" \
+  cmake --build build-web -j"$(nproc)"
 
 site=build-web/site
 rm -rf "$site" build-web/content

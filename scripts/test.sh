@@ -25,12 +25,6 @@ cd "$(dirname "$0")/.."
 # machine, and clang and the programs' loads fault a great deal. It changes
 # only how memory is mapped.
 export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
-# The web build that the suite makes (the test web_build) compiles through
-# ccache too, where it is installed, as the native builds do (see
-# scripts/configure.sh): emscripten runs its compiler through this wrapper.
-if command -v ccache > /dev/null; then
-  export EM_COMPILER_WRAPPER="$PWD/scripts/cached-compile.sh"
-fi
 # Each phase's wall-clock time, summed up at the end.
 phases=""
 begun=$(date +%s)

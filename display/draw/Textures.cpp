@@ -20,11 +20,13 @@ struct TextureRecord {
   TextureWrap wraps[2] = {TextureWrap::Repeat, TextureWrap::Repeat};
   bool hasImage = false;
   bool hasAlpha = false;
-  // The image as uploaded (kept until it is drawn clamped on both axes with
-  // linear filtering), then its copy inside a ring of border texels.
+  // The image as uploaded, where a copy with a border ring may be needed
+  // (kept until it is drawn clamped on both axes with linear filtering),
+  // then that copy. A context with a border sampler needs none.
   PixelFormat format = PixelFormat::Rgb;
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
+  bool pixelsKept = false;
   GLuint bordered = 0;
 };
 
@@ -128,6 +130,7 @@ void MakeBorderedCopy(TextureRecord& record) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // The copy stands for the image from now on, until the next image.
   record.pixels = std::vector<unsigned char>();
+  record.pixelsKept = false;
 }
 
 void DropBorderedCopy(TextureRecord& record) {
@@ -167,13 +170,15 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   clamp.borderAlpha = record.hasAlpha ? 0.0f : 1.0f;
   if (!linear || !anyClamped) return ProgramKind::Textured;
   if (clamp.clampedAxes[0] == 0 || clamp.clampedAxes[1] == 0) return ProgramKind::TexturedClamp;
-  if (!DrawingAsOnWebGL() && BorderSamplerReady()) {
+  TextureRecord& drawn = found->second;
+  // The image was not kept when it came to a context with a border sampler
+  // (drawing as on WebGL began after it): the sampler draws the same.
+  if ((!DrawingAsOnWebGL() || (!drawn.bordered && !drawn.pixelsKept)) && BorderSamplerReady()) {
     UseBorderSampler(true);
     return ProgramKind::TexturedBorderSampler;
   }
   // Both axes clamped: the sampler filters a copy with its border ring,
   // one lookup instead of four by hand.
-  TextureRecord& drawn = found->second;
   if (!drawn.bordered) MakeBorderedCopy(drawn);
   SendTexture(drawn.bordered);
   clamp.innerSize[0] = static_cast<float>(drawn.width);
@@ -241,6 +246,14 @@ void TextureImage(PixelFormat format, int width, int height, const unsigned char
   record->format = format;
   record->width = record->hasImage ? width : 0;
   record->height = record->hasImage ? height : 0;
+  // Only a context without a border sampler (or drawing as WebGL does)
+  // makes a bordered copy: elsewhere a copy of every image cost a large
+  // share of a short run's load.
+  record->pixelsKept = DrawingAsOnWebGL() || !BorderSamplerReady();
+  if (!record->pixelsKept) {
+    record->pixels = std::vector<unsigned char>();
+    return;
+  }
   const size_t bytes = static_cast<size_t>(record->width) * record->height * BytesPerTexel(format);
   if (pixels)
     record->pixels.assign(pixels, pixels + bytes);

@@ -118,6 +118,53 @@ TEST_P(DrawLayerOnEsContext, MatchesTheFixedPipelineAsOnWebGL) {
   ExpectSceneMatchesTheFixedPipeline(GetParam(), true);
 }
 
+// A texture clamped on both axes with linear filtering, made before drawing
+// as on WebGL began (Mesa's context keeps no copy of it then), draws as one
+// made after: the border sampler stands in for the bordered copy.
+TEST(DrawLayerOnEsContextModes, TextureMadeBeforeDrawingAsOnWebGLDrawsTheSame) {
+  auto scene = [](bool switchAfterUpload) {
+    return [switchAfterUpload](Painter& p) {
+      p.ClearColor(0.2f, 0.3f, 0.4f, 1);
+      p.Clear(draw::ClearBuffers::ColorAndDepth);
+      p.MatrixMode(draw::MatrixStack::Projection);
+      p.LoadIdentity();
+      p.Ortho(0, kWidth, kHeight, 0, -1, 1);
+      p.MatrixMode(draw::MatrixStack::ModelView);
+      p.LoadIdentity();
+      TestTexture texture{draw::PixelFormat::Rgb, 8, 4, {}};
+      for (int i = 0; i < 8 * 4 * 3; ++i) texture.texels.push_back(static_cast<unsigned char>(i * 97 % 256));
+      p.Enable(draw::Feature::Texture2D);
+      p.BindTexture(p.UploadTexture(texture));
+      p.TextureFilters(draw::TextureFilter::Linear, draw::TextureFilter::Linear);
+      p.TextureWraps(draw::TextureWrap::Clamp, draw::TextureWrap::Clamp);
+      if (switchAfterUpload) draw::DrawAsOnWebGL(true);
+      p.Color(1, 1, 1, 1);
+      p.Begin(draw::Primitive::Quads);
+      p.TexCoord(0, 0), p.Vertex(100, 100), p.TexCoord(0, 1), p.Vertex(100, 400);
+      p.TexCoord(1, 1), p.Vertex(500, 400), p.TexCoord(1, 0), p.Vertex(500, 100);
+      p.End();
+    };
+  };
+  bool esContext = false;
+  Frame switched, fromTheStart;
+  TryRetryingRefusedDisplay([&]() {
+    switched = DrawOnEsContext(scene(true), false, &esContext);
+    return !switched.empty();
+  });
+  ASSERT_FALSE(switched.empty()) << "no OpenGL ES 3.0 context: run the tests under Xvfb with Mesa";
+  fromTheStart = DrawOnEsContext(scene(false), true, &esContext);
+  ASSERT_EQ(switched.size(), fromTheStart.size());
+  int beyondSlack = 0, textured = 0;
+  for (size_t i = 0; i < switched.size(); i += 4) {
+    int worst = 0;
+    for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(switched[i + k] - fromTheStart[i + k]));
+    beyondSlack += worst > 2;
+    textured += fromTheStart[i] != 51 || fromTheStart[i + 1] != 77;  // not the clear colour
+  }
+  EXPECT_GT(textured, 300 * 400 / 2) << "the quad was not drawn";
+  EXPECT_EQ(beyondSlack, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, DrawLayerOnEsContext, ::testing::ValuesIn(SceneCases()),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
 
