@@ -25,12 +25,6 @@ cd "$(dirname "$0")/.."
 # machine, and clang and the programs' loads fault a great deal. It changes
 # only how memory is mapped.
 export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
-# Mesa's software rasterizer draws in the drawing thread itself, without
-# its helper threads: the suite keeps every processor busy on its own, and
-# handing each frame's tiles to other threads then only costs (a fifth of
-# the processor time of a capture). The pixels are the same either way
-# (capture_frames_unchanged compares them byte for byte).
-export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # Each phase's wall-clock time, summed up at the end.
 phases=""
 begun=$(date +%s)
