@@ -62,6 +62,10 @@ export function siteFile(siteDir, pattern) {
 // Sound is allowed without a click unless soundNeedsClick, Chromium's
 // own policy for a page the viewer has not touched.
 // extraArgs: more of Chromium's switches (--disable-webgl2).
+// The page's WebGL draws through SwiftShader; Chromium composites the page
+// in software (as it does on a machine without a usable GPU): compositing
+// through SwiftShader too cost a quarter more processor time, and the
+// canvas' screenshots are byte for byte the same either way.
 export async function launchBrowser({soundNeedsClick = false, extraArgs = []} = {}) {
   const autoplay = soundNeedsClick ? 'document-user-activation-required' : 'no-user-gesture-required';
   return puppeteer.launch({
@@ -69,7 +73,7 @@ export async function launchBrowser({soundNeedsClick = false, extraArgs = []} = 
     headless: true,
     protocolTimeout: kWaitMs * 2,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--autoplay-policy=${autoplay}`,
-           '--no-sandbox', '--mute-audio', ...extraArgs],
+           '--disable-gpu-compositing', '--no-sandbox', '--mute-audio', ...extraArgs],
   });
 }
 
