@@ -27,7 +27,10 @@ EditLoop::EditLoop(GLWindow& window, int startMs, bool watch) : window_(window),
 
 void EditLoop::Present() {
   SleepMs(1);
-  window_.PumpFrame();
+  if (held_)
+    window_.PumpHeldFrame();
+  else
+    window_.PumpFrame();
 }
 
 void EditLoop::Step() {
@@ -52,6 +55,7 @@ void EditLoop::Step() {
   last_ = now;
   bool held = session_.Paused() && !rebuilt && drawnAt_ == session_.Time() && window_.KeepsDrawnFrame() &&
               drawnInTarget_ == window_.TargetsMade();
+  held_ = held;
   if (!held) {
     session_.DrawFrame();
     drawnAt_ = session_.Time();

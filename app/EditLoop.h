@@ -7,7 +7,8 @@
 // again (where the window keeps it, in the target it was drawn into, which
 // a window resized under auto scale replaces): a paused picture costs no
 // drawing, and a key is taken at the next refresh rather than after a
-// whole frame.
+// whole frame. Where the window goes on showing it by itself (a page), a
+// held frame is not presented again either (GLWindow::PumpHeldFrame).
 // The program runs passes until the window quits; the jump benchmark runs
 // the same passes, so it times what the program does.
 #include <memory>
@@ -49,6 +50,7 @@ class EditLoop {
   int last_ = 0;  // the clock when the time was last moved on
   int drawnAt_ = -1;  // the time of the frame drawn last; -1: none yet
   int drawnInTarget_ = 0;  // the window's TargetsMade() when it was drawn
+  bool held_ = false;  // the last Step drew nothing: the frame before stands
   std::string title_;
 };
 

@@ -111,6 +111,7 @@ void GLWindow::MakeTarget(ScaleChoice choice) {
     targetMade = presentation.offscreenTarget && target_.Create(width, height);
   }
   if (targetMade) ++targetsMade_;
+  showsTarget_ = false;  // a new target holds nothing shown yet
   scale = choice.scale;
   scaleReason = choice.reason;
   SetRenderScale(scale);
@@ -177,12 +178,30 @@ void GLWindow::PumpFrame() {
   }
   if (!HandleEvents()) return;  // closing: the frame is not presented
   if (!hasContext_) return;
-  if (target_.Active()) {
-    int windowWidth = 0, windowHeight = 0;
-    GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
-    target_.Present(windowWidth, windowHeight);
+  PresentAndSwap();
+}
+
+void GLWindow::PumpHeldFrame() {
+  if (!platform_) return;
+  if (!HandleEvents()) return;
+  if (!hasContext_) return;
+  if (showsTarget_ && target_.Active() && WaitKeepingShownPicture(platform_)) {
+    PaceFrame();
+    return;
   }
+  PresentAndSwap();
+}
+
+void GLWindow::PresentAndSwap() {
+  int windowWidth = 0, windowHeight = 0;
+  GetPlatformDrawableSize(platform_, &windowWidth, &windowHeight);
+  if (target_.Active()) target_.Present(windowWidth, windowHeight);
   SwapPlatformBuffers(platform_);
+  // A drawable resized by the swap (a page's canvas fitted anew) was
+  // cleared after the picture reached it.
+  int afterWidth = 0, afterHeight = 0;
+  GetPlatformDrawableSize(platform_, &afterWidth, &afterHeight);
+  showsTarget_ = target_.Active() && afterWidth == windowWidth && afterHeight == windowHeight;
   FollowDrawableSize();
   PaceFrame();
 }

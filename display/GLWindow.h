@@ -75,6 +75,12 @@ class GLWindow {
   // presentation line, changed, is printed again (once the window is open:
   // a change while it opens is in the line its opener prints).
   void PumpFrame();
+  // PumpFrame for a frame held (nothing drawn since the last call): where
+  // the window goes on showing the picture presented last by itself (a
+  // page's canvas) and it is still the target's, only waits for the next
+  // refresh, so that a paused picture costs no present either; elsewhere
+  // it is PumpFrame.
+  void PumpHeldFrame();
   // Handles pending events only: the window goes on showing what it showed,
   // and a frame drawn meanwhile waits for the next PumpFrame.
   void PumpEvents();
@@ -142,6 +148,7 @@ class GLWindow {
   void ReportFailure(const char* text);
   // False when the window is closing.
   bool HandleEvents();
+  void PresentAndSwap();
   void PaceFrame();
 
   PlatformWindow* platform_ = nullptr;
@@ -155,6 +162,9 @@ class GLWindow {
   int chosenForHeight_ = 0;
   bool printsScaleChanges_ = false;  // set once the window is open
   double nextFrameMs_ = -1;  // when pacing: the earliest time of the next present
+  // The window shows the target's picture as the last present left it (no
+  // size changed since): a held frame need not be presented again.
+  bool showsTarget_ = false;
 };
 
 // The refresh rate that paced frames keep to where the screen does not say.

@@ -136,6 +136,8 @@ void SetPlatformCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABL
 
 void SwapPlatformBuffers(PlatformWindow* window) { SDL_GL_SwapWindow(window->window); }
 
+bool WaitKeepingShownPicture(PlatformWindow*) { return false; }
+
 bool EnterPlatformFullscreen(PlatformWindow* window, int width, int height, int colorDepth) {
   int display = SDL_GetWindowDisplayIndex(window->window);
   if (display < 0) display = 0;

@@ -44,6 +44,12 @@ void ShowPlatformWindow(PlatformWindow* window);
 void SetPlatformWindowTitle(PlatformWindow* window, const char* title);
 void SetPlatformCursorVisible(bool visible);
 void SwapPlatformBuffers(PlatformWindow* window);
+// Waits for the next refresh as SwapPlatformBuffers does, presenting
+// nothing, where the window goes on showing the picture presented last by
+// itself: true then. False, at once, where it needs a present instead: a
+// native window, whose picture an uncovering or a compositor may ask for
+// again, and a page whose canvas is about to be fitted anew (which clears it).
+bool WaitKeepingShownPicture(PlatformWindow* window);
 
 // The size of the window's drawing area in pixels, as OpenGL sees it.
 void GetPlatformDrawableSize(PlatformWindow* window, int* width, int* height);

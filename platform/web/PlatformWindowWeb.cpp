@@ -35,6 +35,15 @@ EM_JS(void, FitCanvasToPage, (), {
   if (canvas.height !== height) canvas.height = height;
 });
 
+// Whether FitCanvasToPage would change the canvas' size (and so clear it).
+EM_JS(int, CanvasNeedsFitting, (), {
+  const canvas = document.getElementById('canvas');
+  if (!canvas) return 0;
+  const ratio = window.devicePixelRatio || 1;
+  return canvas.width !== Math.max(1, Math.round(canvas.clientWidth * ratio)) ||
+         canvas.height !== Math.max(1, Math.round(canvas.clientHeight * ratio));
+});
+
 EM_JS(int, ShowCanvas, (), {
   const canvas = document.getElementById('canvas');
   if (!canvas) return 0;
@@ -168,6 +177,14 @@ void SetPlatformCursorVisible(bool) { FollowPageFullscreen(); }
 void SwapPlatformBuffers(PlatformWindow*) {
   WaitForAnimationFrame();
   FitCanvasToPage();
+}
+
+// A canvas that nothing draws into during an animation frame is not
+// composited anew: the page goes on showing its last picture.
+bool WaitKeepingShownPicture(PlatformWindow*) {
+  if (CanvasNeedsFitting()) return false;
+  WaitForAnimationFrame();
+  return true;
 }
 
 void GetPlatformDrawableSize(PlatformWindow*, int* width, int* height) {

@@ -1,8 +1,9 @@
 // The edit mode in the page: ?edit&t=T with P, Left / Right (with Shift),
 // Home and R as in the window, the time in the page's title in the
 // window's words; ?scale=N reaching the program; a pause that stops the
-// sound at once; and with scale=auto, a page resized while paused draws
-// its frame again at the scale the new size calls for.
+// sound at once; a paused page that draws nothing, not even a present;
+// and with scale=auto, a page resized while paused draws its frame again
+// at the scale the new size calls for.
 //   node edit_mode_test.mjs SITE_DIR
 import {canvasPng, check, closeBrowser, closePage, kWaitMs, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
 import {decodePng} from './png.mjs';
@@ -38,6 +39,28 @@ async function waitForPictureAt(page, width, height, expected) {
                       `expected ${expected === null ? 'some' : expected.toFixed(1)}; bars ${bars.toFixed(1)})`);
     await new Promise(resolve => setTimeout(resolve, 200));
   }
+}
+
+// Counts the WebGL calls that draw into a framebuffer or clear one, in
+// window.q2DrawCalls.
+function countDrawCalls() {
+  window.q2DrawCalls = 0;
+  const prototype = window.WebGL2RenderingContext.prototype;
+  for (const name of ['drawArrays', 'drawElements', 'drawRangeElements', 'clear', 'blitFramebuffer']) {
+    const original = prototype[name];
+    prototype[name] = function (...args) {
+      window.q2DrawCalls += 1;
+      return original.apply(this, args);
+    };
+  }
+}
+
+// Resolves after the page's next `count` animation frames.
+function animationFrames(page, count) {
+  return page.evaluate(n => new Promise(resolve => {
+    const step = () => (--n > 0 ? requestAnimationFrame(step) : resolve());
+    requestAnimationFrame(step);
+  }), count);
 }
 
 const [siteDir] = process.argv.slice(2);
@@ -95,12 +118,20 @@ try {
   // scale 2 and says so, and the paused frame, its target made anew, is
   // drawn again; back at 1024 x 768, scale 1. At 31 s the picture is dim
   // but nowhere black.
-  const resized = await openPage(browser, `${server.url}?edit&t=31000&scale=auto`);
+  const resized = await openPage(browser, `${server.url}?edit&t=31000&scale=auto`, {before: [[countDrawCalls]]});
   const first = await waitForLine(resized.log, /^Presentation: /);
   check(/, scale 1 \(window 640 x 480\), /.test(first), `scale=auto on a 640 x 480 page draws at scale 1 ("${first}")`);
   await resized.page.keyboard.press('KeyP');
   await waitForTitle(resized.page, /^Quillotrope 2 - edit 31000 ms - paused$/);
   const brightness = await waitForPictureAt(resized.page, 640, 480, null);
+  // Paused, the page neither draws nor presents, and goes on showing the picture.
+  const callsBefore = await resized.page.evaluate(() => window.q2DrawCalls);
+  await animationFrames(resized.page, 30);
+  const callsAfter = await resized.page.evaluate(() => window.q2DrawCalls);
+  const still = await waitForPictureAt(resized.page, 640, 480, brightness);
+  check(callsBefore > 0 && callsAfter === callsBefore,
+        `paused, 30 animation frames draw nothing (${callsAfter - callsBefore} drawing calls, ` +
+        `${callsBefore} before) and the picture stays (brightness ${still.toFixed(1)})`);
   const kSizes = [[1920, 1080, 2], [1024, 768, 1]];
   for (const [width, height, scale] of kSizes) {
     const before = resized.log.lines.length;
