@@ -173,13 +173,22 @@ std::vector<uint8_t> FlatLengths(int size, const std::vector<int>& used) {
 }
 
 const std::string& LogReader::Path() {
-  static const std::string path = [] {
+  static const std::string dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "q2archivelog-XXXXXX").string();
-    std::string dir = mkdtemp(pattern.data()) ? pattern : std::string(".");
-    std::string file = dir + "/reader.log";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+  }();
+  static const std::string path = [] {
+    std::string file = (dir.empty() ? std::string(".") : dir) + "/reader.log";
     setenv(kArchiveLogVariable, file.c_str(), 1);
     return file;
   }();
+  // The folder goes at exit (registered once both are made, so that it
+  // runs before their destructors).
+  static const bool removedAtExit = dir.empty() || std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+  }) == 0;
+  (void)removedAtExit;
   return path;
 }
 

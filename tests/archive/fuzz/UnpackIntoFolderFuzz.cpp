@@ -18,14 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// root/ holds the archive, the target folder and the outside folder.
+// root/ holds the archive, the target folder and the outside folder; it
+// goes at exit. (The exit handler is registered once root is made: one
+// registered while it was being made would run after its destructor, and
+// the folder stayed behind.)
 const fs::path& Root() {
   static fs::path root = [] {
     std::string pattern = (fs::temp_directory_path() / "q2unpack-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
-    std::atexit([] { fs::remove_all(Root()); });
     return fs::path(pattern);
   }();
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code error;
+    fs::remove_all(Root(), error);
+  }) == 0;
+  (void)removedAtExit;
   return root;
 }
 
