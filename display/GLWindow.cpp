@@ -199,9 +199,12 @@ void GLWindow::PresentAndSwap() {
   SwapPlatformBuffers(platform_);
   // A drawable resized by the swap (a page's canvas fitted anew) was
   // cleared after the picture reached it.
-  int afterWidth = 0, afterHeight = 0;
-  GetPlatformDrawableSize(platform_, &afterWidth, &afterHeight);
-  showsTarget_ = target_.Active() && afterWidth == windowWidth && afterHeight == windowHeight;
+  showsTarget_ = false;
+  if (target_.Active()) {
+    int afterWidth = 0, afterHeight = 0;
+    GetPlatformDrawableSize(platform_, &afterWidth, &afterHeight);
+    showsTarget_ = afterWidth == windowWidth && afterHeight == windowHeight;
+  }
   FollowDrawableSize();
   PaceFrame();
 }

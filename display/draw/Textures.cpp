@@ -26,7 +26,6 @@ struct TextureRecord {
   PixelFormat format = PixelFormat::Rgb;
   int width = 0, height = 0;
   std::vector<unsigned char> pixels;
-  bool pixelsKept = false;
   GLuint bordered = 0;
 };
 
@@ -130,7 +129,6 @@ void MakeBorderedCopy(TextureRecord& record) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // The copy stands for the image from now on, until the next image.
   record.pixels = std::vector<unsigned char>();
-  record.pixelsKept = false;
 }
 
 void DropBorderedCopy(TextureRecord& record) {
@@ -173,7 +171,7 @@ ProgramKind SamplingOf(TextureId texture, BorderClamp& clamp) {
   TextureRecord& drawn = found->second;
   // The image was not kept when it came to a context with a border sampler
   // (drawing as on WebGL began after it): the sampler draws the same.
-  if ((!DrawingAsOnWebGL() || (!drawn.bordered && !drawn.pixelsKept)) && BorderSamplerReady()) {
+  if ((!DrawingAsOnWebGL() || (!drawn.bordered && drawn.pixels.empty())) && BorderSamplerReady()) {
     UseBorderSampler(true);
     return ProgramKind::TexturedBorderSampler;
   }
@@ -249,8 +247,7 @@ void TextureImage(PixelFormat format, int width, int height, const unsigned char
   // Only a context without a border sampler (or drawing as WebGL does)
   // makes a bordered copy: elsewhere a copy of every image cost a large
   // share of a short run's load.
-  record->pixelsKept = DrawingAsOnWebGL() || !BorderSamplerReady();
-  if (!record->pixelsKept) {
+  if (!DrawingAsOnWebGL() && BorderSamplerReady()) {
     record->pixels = std::vector<unsigned char>();
     return;
   }
