@@ -5,7 +5,7 @@
 // and with scale=auto, a page resized while paused draws its frame again
 // at the scale the new size calls for.
 //   node edit_mode_test.mjs SITE_DIR
-import {canvasPng, check, closeBrowser, closePage, kWaitMs, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle, waitUntil} from './harness.mjs';
+import {canvasPng, check, closeBrowser, closePage, kWaitMs, launchBrowser, openPage, results, serveSite, waitForLine, waitForTitle} from './harness.mjs';
 import {decodePng} from './png.mjs';
 import {installProbe, waitForMusic} from './sync_probe.mjs';
 
@@ -95,16 +95,23 @@ try {
   await page.keyboard.press('ArrowRight');
   await waitForTitle(page, /^Quillotrope 2 - edit ([6-9]\d{3}|\d{5}) ms$/);
   await waitForMusic(page, 500);
-  const queuedWithSound = () => page.evaluate(() => {
+  // The buffers with sound that are queued and not yet over, counted in the page.
+  const countQueuedWithSound = () => {
     const now = window.Module.audioContext.currentTime;
     return window.q2Probe.buffers.filter(buffer => {
       let energy = 0;
       for (const value of buffer.left) energy += value * value;
       return !buffer.stopped && energy > 0 && buffer.when + buffer.left.length / 44100 > now;
     }).length;
-  });
-  await waitUntil(page, () => window.q2Probe.buffers.length > 0, null, 'sound');
-  const playingQueue = await queuedWithSound();
+  };
+  const queuedWithSound = () => page.evaluate(countQueuedWithSound);
+  // On a busy machine the queue can run dry for a moment: P is pressed
+  // right after sound was seen queued.
+  let playingQueue = 0;
+  for (const start = Date.now(); (playingQueue = await queuedWithSound()) === 0;) {
+    if (Date.now() - start > kWaitMs) throw new Error('timed out waiting for sound queued');
+    await new Promise(resolve => setTimeout(resolve, 20));
+  }
   await page.keyboard.press('KeyP');
   await waitForTitle(page, /^Quillotrope 2 - edit \d+ ms - paused$/);
   const queued = await queuedWithSound();
