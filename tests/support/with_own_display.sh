@@ -3,8 +3,7 @@
 # window can cover its windows, take its clicks and keys or show in its
 # screen grabs while the suite runs tests side by side. The server picks a
 # free display number itself (-displayfd), so servers started at the same
-# moment never collide. It never resets (-noreset): a reset, as a short
-# client such as xdotool leaves last, turned away a window opening then.
+# moment never collide.
 #   with_own_display.sh [-screen WxHxD] COMMAND...
 set -e
 screen=1024x768x24
@@ -12,7 +11,7 @@ if [ "$1" = "-screen" ]; then screen="$2"; shift 2; fi
 command -v Xvfb > /dev/null || { echo "Xvfb is not installed"; exit 1; }
 fifo_dir="$(mktemp -d)"
 mkfifo "$fifo_dir/number"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$fifo_dir/number" 2> "$fifo_dir/server.log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3> "$fifo_dir/number" 2> "$fifo_dir/server.log" &
 server=$!
 trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; rm -rf "$fifo_dir"' EXIT
 # The server writes its display number once it accepts connections.
